@@ -35,6 +35,7 @@ QVariant MultiSendDetailListModel::data(const QModelIndex& index, int role) cons
     case StatusRole: return row.status.text;
     case StatusToneRole: return toneName(row.status.tone);
     case CanRetryRole: return row.canRetry;
+    case StatusIconRole: return row.status.icon;
     default: return {};
   }
 }
@@ -42,7 +43,8 @@ QVariant MultiSendDetailListModel::data(const QModelIndex& index, int role) cons
 QHash<int, QByteArray> MultiSendDetailListModel::roleNames() const {
   return {{SidRole, "sid"},           {NameRole, "name"},
           {AvatarRole, "avatar"},     {StatusRole, "status"},
-          {StatusToneRole, "statusTone"}, {CanRetryRole, "canRetry"}};
+          {StatusToneRole, "statusTone"}, {CanRetryRole, "canRetry"},
+          {StatusIconRole, "statusIcon"}};
 }
 
 QString MultiSendDetailListModel::summary() const { return multiSendSummary(record_); }

@@ -49,6 +49,7 @@ class MultiSendDetailListModel : public KeyedListModel {
     StatusRole,      // the status line
     StatusToneRole,  // "outline", "primary" or "error"
     CanRetryRole,    // bool: the row's "重试" button shows
+    StatusIconRole,  // the glyph before the status line on the phone
   };
   Q_ENUM(Role)
 

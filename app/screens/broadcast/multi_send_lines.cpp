@@ -31,12 +31,12 @@ RecipientStatus recipientStatus(const models::MultiSendTarget& target) {
   using Tone = RecipientStatus::Tone;
   switch (target.status) {
     case MultiSendStatus::sent:
-      if (target.recalled) return {t(QStringLiteral("已撤回")), Tone::outline};
-      return {t(QStringLiteral("已发送")), Tone::primary};
+      if (target.recalled) return {t(QStringLiteral("已撤回")), Tone::outline, QStringLiteral("↶")};
+      return {t(QStringLiteral("已发送")), Tone::primary, QStringLiteral("✓")};
     case MultiSendStatus::pending:
-      return {t(QStringLiteral("等待发送")), Tone::outline};
+      return {t(QStringLiteral("等待发送")), Tone::outline, QStringLiteral("◷")};
     case MultiSendStatus::failed:
-      return {target.error.isEmpty() ? t(QStringLiteral("未发送")) : target.error, Tone::error};
+      return {target.error.isEmpty() ? t(QStringLiteral("未发送")) : target.error, Tone::error, QStringLiteral("✕")};
   }
   return {};
 }

@@ -17,11 +17,13 @@ QString multiSendProgress(const models::MultiSend& job);
 // What a running record's bubble says under it instead of the progress.
 QString multiSendSendingText();
 
-// The status line of one recipient in the delivery details.
+// The status line of one recipient in the delivery details, with the glyph
+// the phone draws before it.
 struct RecipientStatus {
   enum class Tone { outline, primary, error };
   QString text;
   Tone tone = Tone::outline;
+  QString icon;
   bool operator==(const RecipientStatus&) const = default;
 };
 RecipientStatus recipientStatus(const models::MultiSendTarget& target);

@@ -875,6 +875,8 @@ TEST_F(MobileScreens, ARecordsDeliveryDetailsAreAPageOnThePhonesStack) {
       // The list lays its rows out before the next frame.
       ASSERT_TRUE(until([&] { return find("delivery-S-amy") != nullptr; }));
       EXPECT_EQ(textOf("row-subtitle", find("delivery-S-amy")), "对方已不是好友");
+      QQuickItem* icon = find("row-subtitle-icon", find("delivery-S-amy"));
+      EXPECT_TRUE(icon && icon->isVisible()) << "each status with its icon";
       EXPECT_TRUE(shows("delivery-retry-S-amy"));
       if (!dark) save(QStringLiteral("mobile-multi-send"), dark);
       const QPointer<QObject> detail = find("mobile-multi-send")->property("detail").value<QObject*>();

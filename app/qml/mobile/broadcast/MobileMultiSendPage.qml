@@ -34,6 +34,6 @@ Rectangle {
     Loader {
         anchors { left: parent.left; right: parent.right; top: bar.bottom; bottom: parent.bottom }
         active: page.detail !== null
-        sourceComponent: MultiSendDetailBody { detail: page.detail; avatarRadius: 20 }
+        sourceComponent: MultiSendDetailBody { detail: page.detail; avatarRadius: 20; statusIcons: true }
     }
 }

@@ -9,6 +9,8 @@ Item {
     id: body
     required property MultiSendDetailListModel detail
     property real avatarRadius: 18
+    // The phone draws each status with its icon.
+    property bool statusIcons: false
 
     function toneColor(tone) {
         return tone === "primary" ? AppTheme.primary : tone === "error" ? AppTheme.error : AppTheme.outline
@@ -83,11 +85,13 @@ Item {
             required property string status
             required property string statusTone
             required property bool canRetry
+            required property string statusIcon
             objectName: "delivery-" + sid
             width: ListView.view.width
             title: name
             subtitle: status
             subtitleColor: body.toneColor(statusTone)
+            subtitleIcon: body.statusIcons ? statusIcon : ""
             hasTrailing: canRetry
             leading: ChatAvatar {
                 avatarRadius: body.avatarRadius

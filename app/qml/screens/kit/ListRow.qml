@@ -23,6 +23,8 @@ Rectangle {
     property string detail
     property bool hasSubtitle: subtitle !== ""
     property color subtitleColor: AppTheme.outline
+    // A glyph before the subtitle in its colour (a status icon); none when empty.
+    property string subtitleIcon
     property color titleColor: AppTheme.onSurface
     property string trailingText
     property int unread: 0
@@ -122,6 +124,14 @@ Rectangle {
                 visible: Kit.rowHasSecondLine(row.hasSubtitle, row.unread, row.hasSecondLineMark)
                 Layout.fillWidth: true
                 spacing: 8
+                Text {
+                    objectName: "row-subtitle-icon"
+                    visible: row.subtitleIcon !== ""
+                    textFormat: Text.PlainText
+                    text: row.subtitleIcon
+                    font.pixelSize: 16 * AppTheme.textScale
+                    color: row.subtitleColor
+                }
                 // The room the row leaves, never its own text's width: the
                 // text is cut to the width, which would feed itself. The
                 // layout sizes this holder, whose size the text never changes.

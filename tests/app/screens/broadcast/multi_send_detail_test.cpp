@@ -11,19 +11,19 @@ namespace VELARO_FILE_SCOPE {
 using models::MultiSendStatus;
 using Tone = RecipientStatus::Tone;
 
-TEST(MultiSendLines, EachRecipientStateHasItsTextAndColour) {
+TEST(MultiSendLines, EachRecipientStateHasItsTextColourAndGlyph) {
   struct Case {
     const char* name;
     models::MultiSendTarget target;
     RecipientStatus shown;
   };
   const Case cases[] = {
-      {"sent", {.sid = "S", .status = MultiSendStatus::sent}, {"已发送", Tone::primary}},
-      {"sent and recalled", {.sid = "S", .status = MultiSendStatus::sent, .recalled = true}, {"已撤回", Tone::outline}},
-      {"pending", {.sid = "S", .status = MultiSendStatus::pending}, {"等待发送", Tone::outline}},
+      {"sent", {.sid = "S", .status = MultiSendStatus::sent}, {"已发送", Tone::primary, "✓"}},
+      {"sent and recalled", {.sid = "S", .status = MultiSendStatus::sent, .recalled = true}, {"已撤回", Tone::outline, "↶"}},
+      {"pending", {.sid = "S", .status = MultiSendStatus::pending}, {"等待发送", Tone::outline, "◷"}},
       {"failed with a reason", {.sid = "S", .status = MultiSendStatus::failed, .error = "对方已不是好友"},
-       {"对方已不是好友", Tone::error}},
-      {"failed without one", {.sid = "S", .status = MultiSendStatus::failed}, {"未发送", Tone::error}},
+       {"对方已不是好友", Tone::error, "✕"}},
+      {"failed without one", {.sid = "S", .status = MultiSendStatus::failed}, {"未发送", Tone::error, "✕"}},
   };
   for (const Case& test : cases) EXPECT_EQ(recipientStatus(test.target), test.shown) << test.name;
 }
