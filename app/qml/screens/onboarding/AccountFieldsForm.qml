@@ -7,6 +7,8 @@ import Sorvani.App
 Column {
     id: form
     required property AccountFields fields
+    // The phone's form heads the account's fields with "账号" and the note with "本机备注".
+    property bool sectioned: false
     signal submitted()
     spacing: 12
 
@@ -59,6 +61,16 @@ Column {
         }
     }
 
+    component Section: Text {
+        visible: form.sectioned
+        width: form.width
+        textFormat: Text.PlainText
+        font.pixelSize: 13 * AppTheme.textScale
+        font.weight: Font.DemiBold
+        color: AppTheme.outline
+    }
+
+    Section { objectName: "account-section"; text: L10n.t("账号") }
     Field {
         id: username
         key: "account-username"
@@ -95,6 +107,7 @@ Column {
         revealable: true
         input.onTextEdited: form.fields.passwordAgain = input.text
     }
+    Section { objectName: "account-note-section"; text: L10n.t("本机备注") }
     Field {
         key: "account-note"
         label: L10n.t("备注（可选）")
