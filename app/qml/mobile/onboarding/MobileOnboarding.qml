@@ -3,8 +3,8 @@ import QtQuick.Controls.Basic
 import Sorvani.App
 
 // The phone's first run: the welcome page, and above it the phone's
-// "添加账号" without an identity and "导入身份"; the advanced creation's
-// steps lay themselves out for the phone's width.
+// "添加账号" without an identity, whose "高级创建" leads through the recovery
+// phrase, and "导入身份".
 StackView {
     id: steps
     objectName: "mobile-onboarding"

@@ -29,5 +29,5 @@ MobileAccountFormPage {
         enabled: !quick.model.busy
         onClicked: quick.stack.push(createMaster)
     }
-    Component { id: createMaster; CreateMasterStep { screenPages: quick.screenPages; stack: quick.stack } }
+    Component { id: createMaster; MobileCreateMaster { screenPages: quick.screenPages; stack: quick.stack } }
 }

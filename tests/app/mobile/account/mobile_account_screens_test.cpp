@@ -111,11 +111,11 @@ TEST_F(MobileAccountScreens, TheWelcomePageAsksForTheAgreementFirst) {
   save(QStringLiteral("mobile-import"), true);
 }
 
-// The quick creation and the import are pages of the phone: a bar with the
-// title in its middle, the fields under their sections and the button pinned
-// to the bottom; the import's cells take words three a row, and only "导入"
-// checks them.
-TEST_F(MobileAccountScreens, TheQuickCreationAndTheImportArePhonePages) {
+// The quick creation, the advanced creation's two pages and the import are
+// pages of the phone: a bar with the title in its middle, the fields under
+// their sections and the button pinned to the bottom; the import's cells take
+// words three a row, and only "导入" checks them.
+TEST_F(MobileAccountScreens, TheOnboardingStepsArePhonePages) {
   state().exitMaster();
   attachRoot();
   ASSERT_TRUE(showPage("import QtQuick\nimport Sorvani.App\nItem {\n"
@@ -150,9 +150,21 @@ TEST_F(MobileAccountScreens, TheQuickCreationAndTheImportArePhonePages) {
   }
   EXPECT_NE(find("advanced-create", find("mobile-bar-actions", quick)), nullptr) << "高级创建 sits in the bar";
   tap("advanced-create");
-  ASSERT_NE(find("create-master"), nullptr);
-  tap("step-back");
-  tap("mobile-back");
+  QQuickItem* advanced = find("create-master");
+  ASSERT_NE(advanced, nullptr);
+  centred(advanced, "新建身份");
+  pinned("create-master-generate");
+  tap("create-master-generate");
+  QQuickItem* record = find("record-mnemonic");
+  ASSERT_NE(record, nullptr);
+  centred(record, "记录助记词");
+  pinned("record-finish");
+  EXPECT_NE(find("mnemonic-word-23"), nullptr) << "the 24 words";
+  EXPECT_FALSE(find("record-finish")->isEnabled()) << "not before the words are written down";
+  tap("record-recorded");
+  EXPECT_TRUE(find("record-finish")->isEnabled());
+  save(QStringLiteral("mobile-record-mnemonic"), false);
+  for (int page = 0; page < 3; ++page) tap("mobile-back");
   EXPECT_EQ(find("quick-create"), nullptr) << "back at the welcome";
 
   tap("welcome-import");
