@@ -14,6 +14,24 @@
 
 namespace velaro::app::favorites {
 
+QCoro::Task<QString> placeInShareFolder(QString copy) {
+  const QString folder = co_await appTempDirectory() + QLatin1Char('/') + QLatin1String(kShareFolderName);
+  removeFolder(folder);
+  makePrivateFolder(folder);
+  const QString shared = folder + QLatin1Char('/') + QFileInfo(copy).fileName();
+  // A move across file systems fails; the copy then stands in.
+  if (!QFile::rename(copy, shared)) {
+    QFile from(copy);
+    if (!from.copy(shared)) throw FileError(QStringLiteral("copy"), shared, from.errorString());
+  }
+  try {
+    removeFolder(QFileInfo(copy).path());
+  } catch (const FileError&) {
+    // What is left goes with the private folder's next sweep.
+  }
+  co_return shared;
+}
+
 QCoro::Task<void> shareFavoriteFile(FavoriteContext context, AccountPtr account, models::FavItem item,
                                     FileHandOver handOver) {
   std::exception_ptr failure;
@@ -21,21 +39,7 @@ QCoro::Task<void> shareFavoriteFile(FavoriteContext context, AccountPtr account,
     if (item.media.isEmpty()) throw StateError(QStringLiteral("favorite file missing"));
     QCoro::Task<QString> opening = context.state.favorites().openMediaFile(account, item.media.first());
     const QString copy = co_await withProgress(context.ui, std::move(opening));
-    const QString folder = co_await appTempDirectory() + QLatin1Char('/') + QLatin1String(kShareFolderName);
-    removeFolder(folder);
-    makePrivateFolder(folder);
-    const QString shared = folder + QLatin1Char('/') + QFileInfo(copy).fileName();
-    // A move across file systems fails; the copy then stands in.
-    if (!QFile::rename(copy, shared)) {
-      QFile from(copy);
-      if (!from.copy(shared)) throw FileError(QStringLiteral("copy"), shared, from.errorString());
-    }
-    try {
-      removeFolder(QFileInfo(copy).path());
-    } catch (const FileError&) {
-      // What is left goes with the private folder's next sweep.
-    }
-    co_await handOver(shared);
+    co_await handOver(co_await placeInShareFolder(copy));
   } catch (...) {
     failure = std::current_exception();
   }
