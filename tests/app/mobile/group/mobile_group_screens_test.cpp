@@ -237,7 +237,8 @@ TEST_F(MobileGroupScreens, TheInfoPageItsMemberSheetAndAMembersPage) {
 
 // A member's page as the phone draws it: "举报" in the bar, the add-friend
 // tile that asks for a greeting, inert with its reason once asked, and the
-// friend page in its place once the member is a friend.
+// friend page, its title in the middle of the bar, in its place once the
+// member is a friend.
 TEST_F(MobileGroupScreens, AMembersPageAsksForFriendshipAndBecomesTheFriendPage) {
   showMobile(false);
   QQuickItem* page = open({"group-member", group_->gid, carol_}, "mobile-group-member");
@@ -267,6 +268,9 @@ TEST_F(MobileGroupScreens, AMembersPageAsksForFriendshipAndBecomesTheFriendPage)
   ASSERT_NE(friendPage, nullptr) << "the member became a friend";
   EXPECT_TRUE(friendPage->isVisible());
   EXPECT_EQ(textOf("friend-page-name", friendPage), "卡罗尔");
+  QQuickItem* title = find("mobile-bar-title", friendPage);
+  ASSERT_NE(title, nullptr);
+  EXPECT_NEAR(title->mapToScene({title->width() / 2, 0}).x(), view.width() / 2.0, 1.0) << "the friend page's title is centred";
   EXPECT_FALSE(find("member-info-report", page)->isVisible());
   tap("mobile-back", friendPage);
   EXPECT_EQ(pages().depth(), 0) << "its back leaves the page";
