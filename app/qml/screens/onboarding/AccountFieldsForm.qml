@@ -26,7 +26,8 @@ Column {
         property bool revealable: false
         width: form.width
         spacing: 4
-        Text { textFormat: Text.PlainText; text: field.label; color: AppTheme.onSurfaceVariant; font.pixelSize: 13 * AppTheme.textScale }
+        // As wide as the field, so that it lines up with the field's start in either direction.
+        Text { textFormat: Text.PlainText; width: parent.width; text: field.label; color: AppTheme.onSurfaceVariant; font.pixelSize: 13 * AppTheme.textScale }
         TextField {
             id: input
             objectName: field.key
