@@ -107,6 +107,13 @@ QString favOriginLine(const models::FavItem& item, models::Time now) {
   return parts.join(QStringLiteral(" · "));
 }
 
+QString favSourceLine(const models::FavItem& item) {
+  if (!item.source) return {};
+  QStringList parts{item.source->senderName, item.source->chatName};
+  parts.removeAll(QString());
+  return parts.join(QStringLiteral(" · "));
+}
+
 QVariantList favMenuEntries(bool forwardable) {
   const auto entry = [](const char* label, const char* icon, bool destructive) {
     return QVariantMap{{QStringLiteral("label"), t(QString::fromUtf8(label))},

@@ -36,6 +36,9 @@ QByteArray favPicture(const models::FavItem& item);
 // Where the favorite came from and when it was made: the sender, the chat
 // when it differs, the date.
 QString favOriginLine(const models::FavItem& item, models::Time now);
+// The sender and the chat of the favorite's source, joined by " · "; empty
+// without a source.
+QString favSourceLine(const models::FavItem& item);
 // A favorite's menu, each entry its label, icon and whether it destroys:
 // "转发" when it can be forwarded, then "删除".
 QVariantList favMenuEntries(bool forwardable);

@@ -65,11 +65,13 @@ class GroupInfoActions : public QObject {
   QCoro::Task<void> deleteConversation();
   QCoro::Task<void> reportGroup();
 
+  // The account's friend of that SID, or none.
+  FriendPtr friendOf(const QString& sid) const;
+
  private:
   using Command = std::function<QCoro::Task<models::GroupProposal>()>;
 
   QString nameOf(const QString& sid) const;
-  FriendPtr friendOf(const QString& sid) const;
   QCoro::Task<bool> confirmed(QString title, QString body, QString confirmLabel, bool warning);
   QCoro::Task<void> propose(Command command);
   QCoro::Task<void> requestFriend(QString sid);

@@ -43,7 +43,11 @@ FavoritesScreenServices ApplicationRoot::favoritesScreenServices(HomeModel& home
           .ui = *ui_,
           .clock = *clock_,
           .home = home,
-          .shows = {.viewer = mediaViewers(), .albums = albumPages_.get(), .locations = locationViewer()}};
+          .shows = {.viewer = mediaViewers(), .albums = albumPages_.get(), .locations = locationViewer()},
+          // No share sheet here: the file opens in the program the system gives it to.
+          .handFileOn = [this](QString path) -> QCoro::Task<void> {
+            co_await browser_.openExternal(QUrl::fromLocalFile(path));
+          }};
 }
 
 FavoritesScreenModel* ApplicationRoot::newMobileFavorites(QObject* home, QObject* page) {

@@ -245,15 +245,20 @@ QCoro::Task<void> FavoritesScreenModel::tapNow(int row) {
   if (!item) co_return;
   if (!picker_) {
     QPointer<HomeModel> home(&services_.home);
-    // A note, a text and a file open as their page, which offers what fits them.
+    // A note and a text open as their page; a file is handed on to the system.
     auto openPage = [home](models::FavItem opened) -> QCoro::Task<void> {
       if (home) home->open(favoritePaneKey(opened.id));
       co_return;
     };
+    const AccountPtr account = account_;
     favorites::FavoriteShows shows = services_.shows;
     shows.showText = openPage;
     shows.shareFile = openPage;
-    const AccountPtr account = account_;
+    if (services_.handFileOn) {
+      shows.shareFile = [context = context(), account, handOver = services_.handFileOn](models::FavItem file) {
+        return favorites::shareFavoriteFile(context, account, std::move(file), handOver);
+      };
+    }
     auto forward = [context = context(), account](models::FavItem chosen) {
       return favorites::forwardFavorite(context, account, std::move(chosen));
     };

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "favorites/favorite_opening.h"
+#include "favorites/favorite_sharing.h"
 #include "runtime/clock.h"
 #include "screens/chat/pane_voice.h"
 #include "screens/home/home_model.h"
@@ -46,6 +47,8 @@ struct FavoritesScreenServices {
   Clock& clock;
   HomeModel& home;  // a note or a text opens as its page ("fav", id)
   favorites::FavoriteShows shows;
+  // Where a file favorite goes when tapped; none: to its page, as a text.
+  favorites::FileHandOver handFileOn;
 };
 
 // The phone's favorites page of one sub-account, "收藏" or, as a picker,

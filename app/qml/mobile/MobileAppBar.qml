@@ -37,8 +37,11 @@ Rectangle {
         Accessible.name: L10n.t("返回")
         onClicked: bar.back()
     }
-    // The title's room: the bar less the back button, the actions and the tag after the title.
-    readonly property real titleRoom: bar.width - backButton.width - actionPill.width - 24 - 68
+    // The title's room: the bar less the back button, the actions and the tag
+    // after the title; a centred title keeps clear of the wider side on both.
+    readonly property real titleRoom: centredTitle
+        ? bar.width - 2 * Math.max(backButton.width + 4, actionPill.width + 8) - 16
+        : bar.width - backButton.width - actionPill.width - 24 - 68
     Row {
         id: titleRow
         anchors.left: bar.centredTitle ? undefined : backButton.right

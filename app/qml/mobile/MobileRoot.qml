@@ -228,7 +228,7 @@ FocusScope {
     }
     Component {
         id: groupMemberPage
-        MobileMemberPage { mobilePages: stack.mobilePages; onBack: stack.homeModel.pages.pop() }
+        MobileMemberPage { screenPages: stack.screenPages; mobilePages: stack.mobilePages; home: stack.homeModel.home; onBack: stack.homeModel.pages.pop() }
     }
     Component {
         id: groupProposalsPage

@@ -94,6 +94,8 @@ QString FavoriteDetailModel::meta() const {
   return favorites::favOriginLine(item_, models::timeFromMilliseconds(services_.clock.nowMs()));
 }
 
+QString FavoriteDetailModel::source() const { return favorites::favSourceLine(item_); }
+
 QString FavoriteDetailModel::text() const {
   const bool media = item_.kind == FavKind::image || item_.kind == FavKind::video || item_.kind == FavKind::album;
   return media ? item_.text.trimmed() : item_.text;

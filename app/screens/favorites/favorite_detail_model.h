@@ -39,6 +39,8 @@ class FavoriteDetailModel : public QObject {
   Q_PROPERTY(QString title READ title NOTIFY textsChanged)
   Q_PROPERTY(QString kind READ kind CONSTANT)
   Q_PROPERTY(QString meta READ meta CONSTANT)
+  // The phone's text page: the sender and the chat, without the date.
+  Q_PROPERTY(QString source READ source CONSTANT)
   Q_PROPERTY(QString text READ text CONSTANT)
   Q_PROPERTY(QStringList links READ links CONSTANT)
   Q_PROPERTY(bool forwardable READ forwardable CONSTANT)
@@ -64,6 +66,7 @@ class FavoriteDetailModel : public QObject {
   QString title() const;
   QString kind() const;
   QString meta() const;
+  QString source() const;
   QString text() const;
   QStringList links() const;
   bool forwardable() const { return !item_.isVoice(); }

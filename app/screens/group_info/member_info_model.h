@@ -21,6 +21,8 @@ class MemberInfoModel : public QObject {
   // "加为好友", or the reason it cannot be chosen.
   Q_PROPERTY(QString friendTitle READ friendTitle NOTIFY changed)
   Q_PROPERTY(bool friendEnabled READ friendEnabled NOTIFY changed)
+  // Become a friend meanwhile: the phone's page turns into the friend page.
+  Q_PROPERTY(bool isFriend READ isFriend NOTIFY changed)
 
  public:
   // onClose closes the side panel, once the conversation was deleted.
@@ -33,6 +35,7 @@ class MemberInfoModel : public QObject {
   bool friendOffered() const { return friendEntry().has_value(); }
   QString friendTitle() const;
   bool friendEnabled() const;
+  bool isFriend() const { return actions_.friendOf(sid_) != nullptr; }
 
   // "friend" (only while enabled) or "report".
   Q_INVOKABLE void run(const QString& key);

@@ -1,9 +1,9 @@
 // The phone's window in Arabic (right to left) and German (long words):
-// its home's three tabs, a conversation, the settings, a new note, the
-// account switcher, a friend's page, a broadcast and a record's delivery
-// details, and the pages about people (a friend request, the re-apply
-// sheet, the contact search, the pickers of a group call and of contacts)
-// are rendered
+// its home's three tabs, a conversation, the settings, a link favorite's
+// page, the add-account form, a new note, the account switcher, a friend's
+// page, a broadcast and a record's delivery details, and the pages about
+// people (a friend request, the re-apply sheet, the contact search, the
+// pickers of a group call and of contacts) are rendered
 // offscreen at 390 x 844 (the PNGs land in the build folder's screens/) with
 // no text cut off, out of the window or lying on another.
 #include <QTest>
@@ -52,6 +52,9 @@ class MobileLanguageScreens : public LanguageWindow {
 TEST_F(MobileLanguageScreens, ThePhonesPagesFitInArabicAndGerman) {
   peer_->peerFkPub = QByteArray(32, 'k');
   peer_->markChanged();
+  account_->favorites.append({.id = QStringLiteral("fav-link"), .kind = models::FavKind::link,
+                              .source = models::FavSource{.senderName = QStringLiteral("周晓雨"), .chatName = QStringLiteral("读书会")},
+                              .text = QStringLiteral("https://www.example.org/books/42")});
   ASSERT_NE(showWindow(ApplicationRoot::Mobile), nullptr);
   ASSERT_NE(find(QStringLiteral("mobile-root")), nullptr);
   for (const Lang lang : {Lang::ar, Lang::de}) {
@@ -74,6 +77,14 @@ TEST_F(MobileLanguageScreens, ThePhonesPagesFitInArabicAndGerman) {
 
     open({"settings"});
     check(QStringLiteral("settings"), QStringLiteral("mobile-settings"), code);
+    back();
+
+    open({"fav", "fav-link"});
+    check(QStringLiteral("favorite-text"), QStringLiteral("mobile-fav-text"), code);
+    back();
+
+    open({"add-account"});
+    check(QStringLiteral("add-account"), QStringLiteral("mobile-add-account-page"), code);
     back();
 
     open({"fav", "new"});

@@ -20,6 +20,7 @@ Rectangle {
     MobileAppBar {
         id: bar
         width: parent.width
+        centredTitle: true
         title: page.model ? page.model.title : ""
         onBack: page.back()
         actions: [

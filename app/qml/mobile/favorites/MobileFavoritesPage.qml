@@ -3,7 +3,8 @@ import Sorvani.App
 
 // A pushed page of the favorites: the page of cards ("favorites"), and one
 // favorite (("fav", id), ("fav", "new") for a new note): its note in the
-// note editor, or its page with what fits its kind.
+// note editor, a text or link on the phone's text page, another kind on the
+// page with what fits it.
 Item {
     id: page
     required property ScreenPages screenPages
@@ -35,14 +36,26 @@ Item {
     }
     Component {
         id: detailPage
-        Rectangle {
-            objectName: "mobile-favorite-detail"
-            color: AppTheme.desktopPanel
-            MobileAppBar { id: detailBar; width: parent.width; onBack: page.back() }
-            FavDetail {
-                id: detail
-                anchors { left: parent.left; right: parent.right; top: detailBar.bottom; bottom: parent.bottom }
-                model: page.screenPages.newFavoritePage(page.home, page.key[1], detail)
+        Item {
+            id: detailRoute
+            readonly property FavoriteDetailModel model: page.screenPages.newFavoritePage(page.home, page.key[1], detailRoute)
+            Loader {
+                anchors.fill: parent
+                sourceComponent: !detailRoute.model ? null
+                               : ["text", "link"].includes(detailRoute.model.kind) ? textPage : otherPage
+            }
+            Component { id: textPage; MobileFavText { model: detailRoute.model; onBack: page.back() } }
+            Component {
+                id: otherPage
+                Rectangle {
+                    objectName: "mobile-favorite-detail"
+                    color: AppTheme.desktopPanel
+                    MobileAppBar { id: detailBar; width: parent.width; onBack: page.back() }
+                    FavDetail {
+                        anchors { left: parent.left; right: parent.right; top: detailBar.bottom; bottom: parent.bottom }
+                        model: detailRoute.model
+                    }
+                }
             }
         }
     }

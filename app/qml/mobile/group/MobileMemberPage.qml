@@ -1,13 +1,17 @@
 import QtQuick
+import QtQuick.Controls.Basic
 import Sorvani.App
 
 // The phone's page of a group member who is not a friend ("联系人信息"):
-// the generated avatar and name, the add-friend row while it is offered
-// (inert with its reason once asked) and "举报".
+// "举报" in the bar, the generated avatar and name, and the add-friend tile
+// while it is offered (greyed with its reason once asked). Once the member
+// is a friend, the page is the friend page.
 Rectangle {
     id: page
     objectName: "mobile-group-member"
+    required property ScreenPages screenPages
     required property MobilePages mobilePages
+    required property HomeModel home
     required property string gid
     required property string sid
     signal back()
@@ -16,15 +20,45 @@ Rectangle {
     Component.onCompleted: model = mobilePages.newMobileMemberInfo(gid, sid, page)
     color: AppTheme.settingsBackground
 
+    Loader {
+        id: friendView
+        anchors.fill: parent
+        z: 1
+        active: page.model !== null && page.model.isFriend
+        sourceComponent: MobileFriendPage {
+            screenPages: page.screenPages
+            mobilePages: page.mobilePages
+            home: page.home
+            sid: page.sid
+            onBack: page.back()
+        }
+    }
+
     MobileAppBar {
         id: bar
+        visible: !friendView.active
         width: parent.width
         title: page.model ? page.model.title : ""
         onBack: page.back()
+        actions: [
+            ToolButton {
+                id: report
+                objectName: "member-info-report"
+                flat: true
+                text: "⚠"
+                font.pixelSize: 18
+                contentItem: Text { textFormat: Text.PlainText; text: report.text; font: report.font; color: AppTheme.error; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
+                background: Rectangle { radius: 18; color: report.down ? AppTheme.desktopHover : "transparent" }
+                ToolTip.text: L10n.t("举报")
+                ToolTip.visible: hovered
+                Accessible.name: L10n.t("举报")
+                onClicked: page.model.run("report")
+            }
+        ]
     }
 
     Column {
-        visible: page.model !== null
+        visible: page.model !== null && !friendView.active
         anchors { left: parent.left; right: parent.right; top: bar.bottom; leftMargin: 12; rightMargin: 12; topMargin: 12 }
         spacing: 12
         ChatAvatar {
@@ -45,25 +79,35 @@ Rectangle {
             font.bold: true
             color: AppTheme.onSurface
         }
-        SettingsGroup {
+        Item {
+            id: tile
+            objectName: "member-add-friend"
+            readonly property bool tappable: page.model !== null && page.model.friendEnabled
+            readonly property color ink: tappable ? AppTheme.primary : AppTheme.outline
+            visible: page.model !== null && page.model.friendOffered
             width: parent.width
-            SettingsRow {
-                objectName: "member-add-friend"
-                width: parent.width
-                shown: page.model !== null && page.model.friendOffered
-                icon: "➕"
-                title: page.model ? page.model.friendTitle : ""
-                tappable: page.model !== null && page.model.friendEnabled
-                opacity: tappable ? 1 : 0.6
-                onTapped: page.model.run("friend")
-            }
-            SettingsRow {
-                objectName: "member-info-report"
-                width: parent.width
-                icon: "⚠"
-                title: L10n.t("举报")
-                tappable: true
-                onTapped: page.model.run("report")
+            height: Math.max(64, label.implicitHeight + 44)
+            Accessible.role: Accessible.Button
+            Accessible.name: label.text
+            Accessible.onPressAction: if (tappable) page.model.run("friend")
+            Rectangle { anchors.fill: parent; anchors.margins: 4; radius: 12; color: tileTap.pressed && tile.tappable ? AppTheme.desktopHover : AppTheme.settingsCard }
+            TapHandler { id: tileTap; enabled: tile.tappable; onTapped: page.model.run("friend") }
+            Column {
+                anchors.centerIn: parent
+                width: parent.width - 24
+                spacing: 4
+                Text { anchors.horizontalCenter: parent.horizontalCenter; textFormat: Text.PlainText; text: "➕"; font.pixelSize: 20; color: tile.ink }
+                Text {
+                    id: label
+                    objectName: "member-add-friend-label"
+                    width: parent.width
+                    horizontalAlignment: Text.AlignHCenter
+                    textFormat: Text.PlainText
+                    text: page.model ? page.model.friendTitle : ""
+                    elide: Text.ElideRight
+                    font.pixelSize: 13 * AppTheme.textScale
+                    color: tile.ink
+                }
             }
         }
     }

@@ -2,8 +2,9 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Sorvani.App
 
-// The phone's first run: the welcome page, and above it the onboarding
-// steps, which lay themselves out for the phone's width.
+// The phone's first run: the welcome page, and above it the phone's
+// "添加账号" without an identity, whose "高级创建" leads through the recovery
+// phrase, and "导入身份".
 StackView {
     id: steps
     objectName: "mobile-onboarding"
@@ -25,6 +26,6 @@ StackView {
             }
         }
     }
-    Component { id: quickCreate; QuickCreateStep { screenPages: steps.screenPages; stack: steps } }
-    Component { id: importStep; ImportStep { stack: steps } }
+    Component { id: quickCreate; MobileQuickCreate { screenPages: steps.screenPages; stack: steps } }
+    Component { id: importStep; MobileImport { stack: steps } }
 }

@@ -10,7 +10,7 @@ Rectangle {
     signal back()
     color: AppTheme.settingsBackground
 
-    MobileAppBar { id: bar; width: parent.width; title: page.model ? page.model.title : ""; onBack: page.back() }
+    MobileAppBar { id: bar; width: parent.width; centredTitle: true; title: page.model ? page.model.title : ""; onBack: page.back() }
     Flickable {
         anchors { left: parent.left; right: parent.right; top: bar.bottom; bottom: parent.bottom }
         contentHeight: card.implicitHeight + 32

@@ -7,6 +7,8 @@ import Sorvani.App
 Column {
     id: form
     required property AccountFields fields
+    // The phone's form heads the account's fields with "账号" and the note with "本机备注".
+    property bool sectioned: false
     signal submitted()
     spacing: 12
 
@@ -24,7 +26,8 @@ Column {
         property bool revealable: false
         width: form.width
         spacing: 4
-        Text { textFormat: Text.PlainText; text: field.label; color: AppTheme.onSurfaceVariant; font.pixelSize: 13 * AppTheme.textScale }
+        // As wide as the field, so that it lines up with the field's start in either direction.
+        Text { textFormat: Text.PlainText; width: parent.width; text: field.label; color: AppTheme.onSurfaceVariant; font.pixelSize: 13 * AppTheme.textScale }
         TextField {
             id: input
             objectName: field.key
@@ -59,6 +62,16 @@ Column {
         }
     }
 
+    component Section: Text {
+        visible: form.sectioned
+        width: form.width
+        textFormat: Text.PlainText
+        font.pixelSize: 13 * AppTheme.textScale
+        font.weight: Font.DemiBold
+        color: AppTheme.outline
+    }
+
+    Section { objectName: "account-section"; text: L10n.t("账号") }
     Field {
         id: username
         key: "account-username"
@@ -95,6 +108,7 @@ Column {
         revealable: true
         input.onTextEdited: form.fields.passwordAgain = input.text
     }
+    Section { objectName: "account-note-section"; text: L10n.t("本机备注") }
     Field {
         key: "account-note"
         label: L10n.t("备注（可选）")

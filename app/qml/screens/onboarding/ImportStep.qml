@@ -35,44 +35,13 @@ OnboardingStep {
         Repeater {
             id: cells
             model: 24
-            delegate: Rectangle {
-                id: cell
-                required property int index
-                readonly property bool flagged: importStep.model.flagged.indexOf(index) >= 0
+            delegate: ImportWordCell {
+                importModel: importStep.model
                 width: grid.cellWidth
                 height: width / 3.2
                 radius: 8
                 color: AppTheme.desktopField
-                border.width: 1.2
-                border.color: flagged ? AppTheme.error : field.activeFocus ? AppTheme.primary : "transparent"
-                Text {
-                    textFormat: Text.PlainText
-                    x: 10; width: 22
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: cell.index + 1
-                    color: AppTheme.onSurfaceVariant
-                    font.pixelSize: 12 * AppTheme.textScale
-                }
-                TextInput {
-                    id: field
-                    objectName: "import-cell-" + cell.index
-                    // A screen reader names the cell by the number beside it.
-                    Accessible.role: Accessible.EditableText
-                    Accessible.name: String(cell.index + 1)
-                    x: 32; width: parent.width - 38
-                    anchors.verticalCenter: parent.verticalCenter
-                    clip: true
-                    color: AppTheme.onSurface
-                    font.pixelSize: 14 * AppTheme.textScale
-                    inputMethodHints: Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText | Qt.ImhSensitiveData
-                    text: importStep.model.cells[cell.index]
-                    onTextEdited: {
-                        importStep.model.edit(cell.index, text)
-                        text = Qt.binding(() => importStep.model.cells[cell.index])
-                    }
-                    onAccepted: cell.index < 23 ? cells.itemAt(cell.index + 1).focusField() : importStep.model.importWords()
-                }
-                function focusField() { field.forceActiveFocus() }
+                onAccepted: index < 23 ? cells.itemAt(index + 1).focusField() : importStep.model.importWords()
             }
         }
         Connections {
@@ -81,21 +50,7 @@ OnboardingStep {
         }
     }
 
-    Row {
-        visible: importStep.model.error !== ""
-        width: parent.width
-        spacing: 6
-        Text { textFormat: Text.PlainText; text: "⚠"; color: AppTheme.error; font.pixelSize: 17 }
-        Text {
-            textFormat: Text.PlainText
-            objectName: "import-error"
-            width: parent.width - 30
-            text: importStep.model.error
-            color: AppTheme.error
-            font.pixelSize: 13 * AppTheme.textScale
-            wrapMode: Text.Wrap
-        }
-    }
+    ImportErrorLine { width: parent.width; text: importStep.model.error }
 
     Text { textFormat: Text.PlainText; text: L10n.t("本机备注"); color: AppTheme.onSurface; font.pixelSize: 13 * AppTheme.textScale; font.weight: Font.DemiBold }
     TextField {

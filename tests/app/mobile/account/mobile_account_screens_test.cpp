@@ -7,6 +7,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <string_view>
 
 #include "app/qr_reading/scripted_qr_scanner.h"
 #include "chat_fixture.h"
@@ -103,11 +104,92 @@ TEST_F(MobileAccountScreens, TheWelcomePageAsksForTheAgreementFirst) {
   ASSERT_NE(find("quick-create"), nullptr) << "agreeing opens the creation";
   EXPECT_TRUE(find("welcome-agree")->property("selected").toBool());
   save(QStringLiteral("mobile-quick-create"), true);  // the loop above ended dark
-  tap("step-back");
+  tap("mobile-back");
   tap("welcome-import");
   ASSERT_NE(find("import-master"), nullptr) << "agreed once, asked no more";
   EXPECT_EQ(find("import-cell-0")->parentItem()->parentItem()->property("columns").toInt(), 3) << "three a row";
   save(QStringLiteral("mobile-import"), true);
+}
+
+// The quick creation, the advanced creation's two pages and the import are
+// pages of the phone: a bar with the title in its middle, the fields under
+// their sections and the button pinned to the bottom; the import's cells take
+// words three a row, and only "导入" checks them.
+TEST_F(MobileAccountScreens, TheOnboardingStepsArePhonePages) {
+  state().exitMaster();
+  attachRoot();
+  ASSERT_TRUE(showPage("import QtQuick\nimport Sorvani.App\nItem {\n"
+                       "  required property ScreenPages screenPages\n"
+                       "  MobileOnboarding { anchors.fill: parent; screenPages: parent.screenPages }\n"
+                       "  DialogLayer { anchors.fill: parent }\n}\n",
+                       false, {{"screenPages", QVariant::fromValue<QObject*>(root.screenPageFactory())}}));
+  view.requestActivate();
+  tap("welcome-agree");
+  const auto centred = [&](QQuickItem* page, const char* title) {
+    QQuickItem* shown = find(QStringLiteral("mobile-bar-title"), page);
+    ASSERT_NE(shown, nullptr) << title;
+    EXPECT_EQ(shown->property("text").toString(), QString::fromUtf8(title));
+    EXPECT_NEAR(shown->mapToScene({shown->width() / 2, 0}).x(), view.width() / 2.0, 1.0) << title;
+  };
+  const auto pinned = [&](const char* button) {
+    QQuickItem* item = find(QString::fromLatin1(button));
+    ASSERT_NE(item, nullptr) << button;
+    EXPECT_NEAR(item->mapToScene({0, item->height()}).y(), view.height() - 20.0, 1.0) << button;
+  };
+
+  tap("welcome-create");
+  QQuickItem* quick = find("quick-create");
+  ASSERT_NE(quick, nullptr);
+  centred(quick, "添加账号");
+  pinned("quick-create-submit");
+  for (const auto& [section, text] : {std::pair{"account-section", "账号"}, std::pair{"account-note-section", "本机备注"}}) {
+    QQuickItem* label = find(QString::fromLatin1(section));
+    ASSERT_NE(label, nullptr) << section;
+    EXPECT_TRUE(label->isVisible()) << section;
+    EXPECT_EQ(label->property("text").toString(), QString::fromUtf8(text));
+  }
+  EXPECT_NE(find("advanced-create", find("mobile-bar-actions", quick)), nullptr) << "高级创建 sits in the bar";
+  tap("advanced-create");
+  QQuickItem* advanced = find("create-master");
+  ASSERT_NE(advanced, nullptr);
+  centred(advanced, "新建身份");
+  pinned("create-master-generate");
+  tap("create-master-generate");
+  QQuickItem* record = find("record-mnemonic");
+  ASSERT_NE(record, nullptr);
+  centred(record, "记录助记词");
+  pinned("record-finish");
+  EXPECT_NE(find("mnemonic-word-23"), nullptr) << "the 24 words";
+  EXPECT_FALSE(find("record-finish")->isEnabled()) << "not before the words are written down";
+  tap("record-recorded");
+  EXPECT_TRUE(find("record-finish")->isEnabled());
+  save(QStringLiteral("mobile-record-mnemonic"), false);
+  for (int page = 0; page < 3; ++page) tap("mobile-back");
+  EXPECT_EQ(find("quick-create"), nullptr) << "back at the welcome";
+
+  tap("welcome-import");
+  QQuickItem* importing = find("import-master");
+  ASSERT_NE(importing, nullptr);
+  centred(importing, "导入身份");
+  pinned("import-submit");
+  EXPECT_EQ(find("import-heading")->property("text").toString(), "确认你的助记词");
+  QQuickItem* first = find("import-cell-0")->parentItem();
+  EXPECT_NEAR(first->width(), 3 * first->height(), 0.5) << "a cell three times as wide as high";
+  EXPECT_EQ(find("import-cell-3")->parentItem()->y(), first->y() + first->height() + 8) << "three a row";
+  save(QStringLiteral("mobile-import-page"), false);
+
+  tap("import-cell-0");
+  for (const char key : std::string_view("Abandon ")) QTest::keyClick(&view, key);
+  EXPECT_EQ(find("import-cell-0")->property("text").toString(), "abandon") << "a space ends the word";
+  EXPECT_TRUE(find("import-cell-1")->hasActiveFocus()) << "and moves on";
+  tap("import-cell-23");
+  QTest::keyClick(&view, Qt::Key_Return);
+  EXPECT_EQ(find("import-error")->property("text").toString(), "") << "Enter in the last cell checks nothing";
+  tap("import-submit");
+  EXPECT_EQ(find("import-error")->property("text").toString(), "还有 23 格没填");
+  EXPECT_TRUE(find("import-cell-1")->parentItem()->property("flagged").toBool());
+  EXPECT_FALSE(first->property("flagged").toBool());
+  save(QStringLiteral("mobile-import-checked"), false);
 }
 
 TEST_F(MobileAccountScreens, TheWelcomeAndTheQuickCreationTakeTheKeyboard) {

@@ -235,6 +235,47 @@ TEST_F(MobileGroupScreens, TheInfoPageItsMemberSheetAndAMembersPage) {
   }
 }
 
+// A member's page as the phone draws it: "举报" in the bar, the add-friend
+// tile that asks for a greeting, inert with its reason once asked, and the
+// friend page, its title in the middle of the bar, in its place once the
+// member is a friend.
+TEST_F(MobileGroupScreens, AMembersPageAsksForFriendshipAndBecomesTheFriendPage) {
+  showMobile(false);
+  QQuickItem* page = open({"group-member", group_->gid, carol_}, "mobile-group-member");
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(textOf("mobile-bar-title", page), "联系人信息");
+  EXPECT_NE(find("member-info-report", find("mobile-bar-actions", page)), nullptr) << "举报 sits in the bar";
+  EXPECT_EQ(textOf("member-add-friend-label"), "加为好友");
+  const int rows = pages().rowCount();
+  tap("member-add-friend");
+  ASSERT_TRUE(velaro::testing::runUntil([&] { return find("text-dialog") != nullptr; })) << "the greeting is asked";
+  EXPECT_EQ(pages().rowCount(), rows + 1) << "on the stack";
+  QTest::keyClick(&view, Qt::Key_Escape);
+  ASSERT_TRUE(velaro::testing::runUntil([&] { return pages().rowCount() == rows; }));
+
+  account_->pending.insertOrAssign(carol_, {});
+  state().notifyListeners();
+  clock_.advance(0);
+  EXPECT_EQ(textOf("member-add-friend-label"), "已申请，等待对方同意");
+  tap("member-add-friend");
+  EXPECT_EQ(pages().rowCount(), rows) << "asked already: the tile does nothing";
+
+  account_->pending.remove(carol_);
+  addFriend(*account_, carol_)->nickname = QStringLiteral("卡罗尔");
+  state().notifyListeners();
+  clock_.advance(0);
+  QQuickItem* friendPage = find("mobile-friend-page", page);
+  ASSERT_NE(friendPage, nullptr) << "the member became a friend";
+  EXPECT_TRUE(friendPage->isVisible());
+  EXPECT_EQ(textOf("friend-page-name", friendPage), "卡罗尔");
+  QQuickItem* title = find("mobile-bar-title", friendPage);
+  ASSERT_NE(title, nullptr);
+  EXPECT_NEAR(title->mapToScene({title->width() / 2, 0}).x(), view.width() / 2.0, 1.0) << "the friend page's title is centred";
+  EXPECT_FALSE(find("member-info-report", page)->isVisible());
+  tap("mobile-back", friendPage);
+  EXPECT_EQ(pages().depth(), 0) << "its back leaves the page";
+}
+
 TEST_F(MobileGroupScreens, TheProposalsTheirHistoryAndTheInvitePage) {
   setAdmins({me_, bob_});
   addMembers(1);

@@ -131,6 +131,25 @@ TEST_F(MobileSettingsScreens, TheIdentityNoteSavesOnSaveAndNotOnBack) {
   EXPECT_EQ(find("settings-identity-note")->property("value").toString(), QStringLiteral("旧y"));
 }
 
+// The notification page and the one-line edit page, reached by taps, carry
+// their titles in the middle of the bar, whatever sits at its ends.
+TEST_F(MobileSettingsScreens, TheNotificationAndEditPagesCentreTheirTitles) {
+  enterIdentity(true);
+  for (const auto& [row, shown] : {std::pair{"settings-identity-notifications", "mobile-settings-switches"},
+                                    std::pair{"settings-identity-note", "note-edit-screen"}}) {
+    SCOPED_TRACE(row);
+    ASSERT_TRUE(showPage(false, {"settings"}));
+    tap(QString::fromLatin1(row));
+    ASSERT_EQ(depth(), 2);
+    QQuickItem* page = find(QString::fromLatin1(shown));
+    ASSERT_NE(page, nullptr);
+    QQuickItem* title = find(QStringLiteral("mobile-bar-title"), page);
+    ASSERT_NE(title, nullptr);
+    const QPointF middle = title->mapToScene({title->width() / 2, title->height() / 2});
+    EXPECT_NEAR(middle.x(), view.width() / 2.0, 1.0) << title->property("text").toString().toStdString();
+  }
+}
+
 TEST_F(MobileSettingsScreens, TheTextSizeSheetAppliesOnlyOnDone) {
   for (const bool dark : {false, true}) {
     ASSERT_NE(showDialogLayer(engine, view, dark), nullptr);
