@@ -18,10 +18,11 @@ Rectangle {
     Accessible.description: row.entry.source
     Accessible.onPressAction: row.tapped()
 
-    TapHandler {
+    HoldArea {
         id: press
+        anchors.fill: parent
         onTapped: row.tapped()
-        onLongPressed: row.longPressed()
+        onHeld: row.longPressed()
     }
     RowLayout {
         id: content
