@@ -17,6 +17,9 @@ bool stampsAreMonotonic() {
   return platform == QLatin1String("xcb") || platform.startsWith(QLatin1String("wayland"));
 }
 
+// A UI thread busy longer than this is taken for stamps of another base.
+constexpr qint64 kLatestMs = 10'000;
+
 qint64 monotonicMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
       .count();
@@ -51,7 +54,7 @@ void HoldArea::press(QPointF at, quint64 stamp) {
   pressPosition_ = at;
   gesture_->setHoldMs(holdMs_);
   gesture_->setDragDistance(QGuiApplication::styleHints()->startDragDistance());
-  gesture_->press(at, stamp, stampsAreMonotonic() ? stampAge(stamp, monotonicMs(), holdMs_) : 0);
+  gesture_->press(at, stamp, stampsAreMonotonic() ? stampAge(stamp, monotonicMs(), kLatestMs) : 0);
   emit pressedChanged();
 }
 
