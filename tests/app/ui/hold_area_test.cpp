@@ -188,7 +188,9 @@ TEST_F(HoldAreaInWindow, TheMouseTapsHoldsAndCancelsByMoving) {
 }
 
 TEST_F(HoldAreaInWindow, ASecondFingerCancelsOneFingerHolds) {
-  QPointingDevice* screen = QTest::createTouchDevice();
+  // Going, it leaves the window system's devices.
+  const std::unique_ptr<QPointingDevice> device(QTest::createTouchDevice());
+  QPointingDevice* screen = device.get();
   QTest::touchEvent(&window, screen).press(0, {100, 100});
   clock.advance(300);
   QTest::touchEvent(&window, screen).move(0, {100, 100}).press(1, {150, 150});
