@@ -1,8 +1,8 @@
 // The phone's controls answering a person's fingers: a desktop program and
 // a mobile one (the test builds of the host, each with its own data folder)
 // against one real relay, friends through their windows. On the phone a
-// bubble held for less than Qt's own hold time opens the message's actions,
-// the emoji toggle opens its panel, and the microphone held for a while
+// bubble held opens the message's actions while the finger is still down
+// and they stay when it lifts, the emoji toggle opens its panel, and the microphone held for a while
 // records the whole hold from the generated tone (the real recorder behind
 // the calls' capture seam), sends it and takes the recording strip away,
 // twice in a row.
@@ -33,6 +33,13 @@ QString holdAt(Person& person, QPoint point, const QString& seconds) {
   return velaro::testing::xdotool({QStringLiteral("mousemove"), QString::number(point.x()),
                                    QString::number(point.y()), QStringLiteral("mousedown"), QStringLiteral("1"),
                                    QStringLiteral("sleep"), seconds, QStringLiteral("mouseup"), QStringLiteral("1")});
+}
+
+// Puts the finger down on the point and leaves it there; the error text, or "".
+QString pressAt(Person& person, QPoint point) {
+  if (const QString failure = velaro::testing::raiseWindowOf(person.app); !failure.isEmpty()) return failure;
+  return velaro::testing::xdotool({QStringLiteral("mousemove"), QString::number(point.x()),
+                                   QString::number(point.y()), QStringLiteral("mousedown"), QStringLiteral("1")});
 }
 
 // The same over the middle of the element once it can take a tap.
@@ -73,15 +80,18 @@ TEST(PhoneControlsBinary, HoldsTheEmojiToggleAndHoldToTalkAnswerOnThePhone) {
   ASSERT_FALSE(alice.send(QStringLiteral("hold me")).isEmpty()) << alice.seen.toStdString();
   const QJsonObject atBob = bob.bubbleOnceShown(QStringLiteral("hold me"));
   ASSERT_FALSE(atBob.isEmpty()) << bob.seen.toStdString();
-  // Over the text, 0.6 s: longer than the app's hold, shorter than Qt's.
-  // The row spans the page; an incoming bubble starts after the avatar.
+  // Over the text, held as a person holds it: until the actions show, then
+  // the finger lifts. The row spans the page; an incoming bubble starts
+  // after the avatar.
   const QPoint onText(atBob[QStringLiteral("x")].toInt() + 64,
                       atBob[QStringLiteral("y")].toInt() + atBob[QStringLiteral("height")].toInt() / 2);
-  const qsizetype beforeHold = velaro::testing::askWindowTree(bob.app, bob.seen, QStringLiteral("tree"),
-                                                              QStringLiteral("message-menu-entry-"));
-  ASSERT_EQ(holdAt(bob, onText, QStringLiteral("0.6")), "");
-  EXPECT_FALSE(velaro::testing::awaitWindowTree(bob.app, bob.seen, beforeHold).isEmpty())
-      << "the held bubble opened its actions\n" << bob.seen.toStdString();
+  ASSERT_EQ(pressAt(bob, onText), "");
+  const QJsonArray whileHeld = velaro::testing::windowTree(bob.app, bob.seen, QStringLiteral("tree"),
+                                                           QStringLiteral("message-menu-entry-"));
+  ASSERT_EQ(velaro::testing::xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}), "");
+  EXPECT_FALSE(whileHeld.isEmpty()) << "the held bubble opened its actions\n" << bob.seen.toStdString();
+  EXPECT_FALSE(bob.treeOnceShown(QStringLiteral("message-menu-entry-")).isEmpty())
+      << "lifting the finger after the hold is no tap that closes them";
   EXPECT_EQ(velaro::testing::xdotool({QStringLiteral("key"), QStringLiteral("Escape")}), "");
   EXPECT_EQ(bob.ask(QStringLiteral("gone message-action-bar"), QStringLiteral("tree reader: (gone) ")), "gone");
 

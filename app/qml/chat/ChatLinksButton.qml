@@ -92,10 +92,11 @@ Item {
                         color: itemHover.hovered ? AppTheme.desktopHover : "transparent"
                     }
                     HoverHandler { id: itemHover }
-                    TapHandler {
-                        longPressThreshold: 3
+                    HoldArea {
+                        anchors.fill: parent
+                        holdMs: 3000
                         onTapped: button.answer(entry.address)
-                        onLongPressed: button.answer(entry.deleteValue)
+                        onHeld: button.answer(entry.deleteValue)
                     }
                     RowLayout {
                         anchors.fill: parent

@@ -243,12 +243,16 @@ Item {
                 height: 0.5
                 color: AppTheme.outlineVariant
             }
-            TapHandler { onTapped: chatList.model.open(row.index) }
+            HoldArea {
+                anchors.fill: parent
+                z: -1
+                onTapped: chatList.model.open(row.index)
+                onHeld: chatList.openMenu(row.index, row.mapToItem(null, 40, row.height / 2))
+            }
             TapHandler {
                 acceptedButtons: Qt.RightButton
                 onTapped: (eventPoint) => chatList.openMenu(row.index, row.mapToItem(null, eventPoint.position.x, eventPoint.position.y))
             }
-            TapHandler { onLongPressed: chatList.openMenu(row.index, row.mapToItem(null, 40, row.height / 2)) }
             }
         }
     }

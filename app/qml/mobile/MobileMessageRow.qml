@@ -255,11 +255,14 @@ Item {
                         row.shownBubble.menuBeside(at.x, at.y, box.width, box.height)
                     }
                     // A tap runs the bubble's own action; a hold of half a
-                    // second or a right click opens the menu.
-                    TapHandler {
-                        longPressThreshold: 0.5
+                    // second or a right click opens the menu. Under the
+                    // content, whose own controls keep their presses.
+                    HoldArea {
+                        objectName: "bubble-hold"
+                        anchors.fill: parent
+                        z: -1
                         onTapped: row.shownBubble.tap()
-                        onLongPressed: box.hold()
+                        onHeld: box.hold()
                     }
                     TapHandler {
                         acceptedButtons: Qt.RightButton

@@ -7,6 +7,7 @@
 #include "screens/kit/confirm_dialog_model.h"
 #include "screens/kit/menu_model.h"
 #include "screens/kit/text_dialog_model.h"
+#include "ui/ui_clock.h"
 
 namespace velaro::app {
 namespace {
@@ -72,6 +73,7 @@ WindowUiHost& WindowUiHost::of(QQmlEngine& engine) {
 
 void WindowUiHost::install(QQmlEngine& engine, WindowUiHost& host) {
   engine.setProperty(kUiHostProperty, QVariant::fromValue(&host));
+  setUiClock(engine, host.clock());
 }
 
 QCoro::Task<std::optional<QVariant>> WindowUiHost::show(DialogModel* dialog) {

@@ -39,7 +39,8 @@ class WindowUiHost : public QObject, public UiHost {
   static WindowUiHost* create(QQmlEngine* engine, QJSEngine* scriptEngine);
   // The engine's UI host: the one installed, else one on the system clock.
   static WindowUiHost& of(QQmlEngine& engine);
-  // Makes host the engine's UI host; before any QML uses it.
+  // Makes host the engine's UI host, its clock that of the QML elements;
+  // before any QML uses it.
   static void install(QQmlEngine& engine, WindowUiHost& host);
 
   QCoro::Task<std::optional<bool>> confirm(ConfirmRequest request) override;

@@ -20,7 +20,9 @@
 #include "message_builders.h"
 #include "network/transport_errors.h"
 #include "support/build_paths.h"
+#include "runtime/virtual_clock.h"
 #include "ui/app_theme.h"
+#include "ui/ui_clock.h"
 
 namespace velaro::app {
 namespace VELARO_FILE_SCOPE {
@@ -138,6 +140,7 @@ class ChatElements : public ::testing::Test {
  protected:
   void SetUp() override {
     engine.addImportPath(velaro::testing::hostDataDir() + QStringLiteral("/qml"));
+    setUiClock(engine, clock);
     engine.rootContext()->setContextProperty(QStringLiteral("picturePng"), pngOf(QColor(0xFF2D9CDB)));
     engine.rootContext()->setContextProperty(QStringLiteral("brokenPicture"), QByteArray("not a picture"));
     engine.rootContext()->setContextProperty(QStringLiteral("chatLinks"), &chatLinks);
@@ -166,6 +169,7 @@ class ChatElements : public ::testing::Test {
     return nullptr;
   }
 
+  VirtualClock clock;
   NoPages pages;
   LinkMetaCache previews{pages};
   chat::ChatLinksListModel chatLinks{previews};
@@ -214,6 +218,21 @@ TEST_F(ChatElements, LinksMenuListsAndAnswers) {
   EXPECT_EQ(chosen[0][0].toString(), QStringLiteral("forward:https://www.github.com/a"));
   EXPECT_EQ(chosen[1][0].toString(), QStringLiteral("https://例子.cn/文章"));
   EXPECT_FALSE(button->property("menuOpen").toBool());
+
+  // A row held 3 s answers its delete; lifted at 2.9 s it was a tap.
+  for (const auto& [heldMs, answer] : {std::pair{2900, "https://例子.cn/文章"}, std::pair{3000, "delete:"}}) {
+    SCOPED_TRACE(heldMs);
+    chosen.clear();
+    QMetaObject::invokeMethod(button, "open");
+    QQuickItem* row = find(QStringLiteral("chat-link-0"));
+    ASSERT_NE(row, nullptr);
+    const QPoint at = row->mapToScene(QPointF(row->width() / 3, row->height() / 2)).toPoint();
+    QTest::mousePress(&view, Qt::LeftButton, {}, at);
+    clock.advance(heldMs);
+    QTest::mouseRelease(&view, Qt::LeftButton, {}, at);
+    ASSERT_EQ(chosen.count(), 1);
+    EXPECT_TRUE(chosen[0][0].toString().startsWith(QString::fromUtf8(answer))) << chosen[0][0].toString().toStdString();
+  }
 }
 
 TEST_F(ChatElements, WhatEachElementShows) {

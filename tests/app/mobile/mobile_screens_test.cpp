@@ -27,6 +27,7 @@
 #include "support/log_capture.h"
 #include "support/png_bytes.h"
 #include "support/qt_await.h"
+#include "ui/hold_gesture.h"
 
 // After the bubble's headers, whose BubbleTap::openPin would shadow the binding.
 #include "bindings/messaging.h"
@@ -464,6 +465,61 @@ TEST_F(MobileScreens, AHeldMessageOpensThePhonesActionsSheet) {
     EXPECT_TRUE(until([&] { return find("message-action-bar") == nullptr; }));
     tap("mobile-back");
   }
+}
+
+// Held by a finger in the UI's time: a chat row's menu and a bubble's
+// actions show at half a second, while the finger is still down, and
+// lifting it then is no tap; a shorter press is the row's tap.
+TEST_F(MobileScreens, ARowAndABubbleHeldHalfASecondOpenTheirMenus) {
+  receive(peer_, 1, "你好！明天下午三点见 😊");
+  root.setPresentation(ApplicationRoot::Mobile);
+  ASSERT_NE(showMobile(false, true), nullptr);
+  const auto onItem = [&](QQuickItem* item, QPointF at) { return item->mapToScene(at).toPoint(); };
+  QQuickItem* row = find("chat-row-chat-S-peer-");
+  ASSERT_NE(row, nullptr);
+  const struct {
+    const char* what;
+    std::function<QPoint()> where;
+    const char* shown;
+  } holds[] = {
+      {"the chat row", [&] { return onItem(row, {60, 30}); }, "desktop-menu"},
+      {"the bubble",
+       [&] {
+         openPeer();
+         QQuickItem* avatar = find("row-avatar", find("message-" + idOf(1)));
+         return avatar ? onItem(avatar, {avatar->width() + 40, avatar->height() / 2}) : QPoint();
+       },
+       "message-action-bar"},
+  };
+  for (const auto& held : holds) {
+    SCOPED_TRACE(held.what);
+    const QPoint at = held.where();
+    ASSERT_FALSE(at.isNull());
+    QTest::mousePress(&view, Qt::LeftButton, {}, at);
+    uiClock.advance(HoldGesture::kHoldMs - 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(find(held.shown), nullptr) << "not before half a second";
+    uiClock.advance(1);
+    EXPECT_TRUE(until([&] { return find(held.shown) != nullptr; })) << "while the finger is down";
+    QTest::mouseRelease(&view, Qt::LeftButton, {}, at);
+    clock_.advance(0);
+    uiClock.advance(MessageMenuModel::kFadeMs);
+    EXPECT_NE(find(held.shown), nullptr) << "lifting the finger closes nothing";
+    EXPECT_EQ(pages().keys().size(), std::string_view(held.what) == "the bubble" ? 1 : 0) << "and opens nothing";
+    QTest::keyClick(&view, Qt::Key_Escape);
+    EXPECT_TRUE(until([&] { return find(held.shown) == nullptr; }));
+  }
+
+  tap("mobile-back");
+  ASSERT_TRUE(until([&] { return find("mobile-chat-screen") == nullptr; }));
+  row = find("chat-row-chat-S-peer-");
+  ASSERT_NE(row, nullptr);
+  QTest::mousePress(&view, Qt::LeftButton, {}, onItem(row, {60, 30}));
+  uiClock.advance(HoldGesture::kHoldMs - 1);
+  QTest::mouseRelease(&view, Qt::LeftButton, {}, onItem(row, {60, 30}));
+  clock_.advance(0);
+  EXPECT_NE(find("mobile-chat-screen"), nullptr) << "a shorter press opens the chat";
+  EXPECT_EQ(find("desktop-menu"), nullptr);
 }
 
 // The held message's bar fades in over 120 ms. The window changing in its

@@ -146,9 +146,11 @@ FocusScope {
             id: card
             owner: screen.model
             width: cards.width - 24
-            TapHandler {
+            HoldArea {
+                anchors.fill: parent
+                z: -1
                 onTapped: screen.model.tap(card.index)
-                onLongPressed: {
+                onHeld: {
                     if (screen.model.picker) return
                     const at = card.mapToItem(null, card.width / 2, card.height)
                     const menu = WindowUi.openMenu(at.x, at.y, screen.model.menuEntries(card.index))

@@ -33,7 +33,7 @@ Rectangle {
             entry: share.model
             link: page.link
             onTapped: page.model.open(share.index)
-            onLongPressed: page.model.showActions(share.index)
+            onHeld: page.model.showActions(share.index)
             Rectangle {
                 anchors { left: parent.left; right: parent.right; bottom: parent.bottom; leftMargin: 68 }
                 visible: share.index < share.ListView.view.count - 1

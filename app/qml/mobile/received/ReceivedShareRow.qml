@@ -4,13 +4,13 @@ import Sorvani.App
 
 // One received link or note on the phone: its picture, the title with the
 // time at the right (and a small spinner while it opens), the address of a
-// link, and where it came from. A tap opens it, a long press offers "转发".
+// link, and where it came from. A tap opens it, a hold offers "转发".
 Rectangle {
     id: row
     required property var entry  // the list model's row
     property bool link
     signal tapped()
-    signal longPressed()
+    signal held()
     implicitHeight: content.implicitHeight + 24
     color: press.pressed ? AppTheme.desktopHover : "transparent"
     Accessible.role: Accessible.Button
@@ -18,10 +18,11 @@ Rectangle {
     Accessible.description: row.entry.source
     Accessible.onPressAction: row.tapped()
 
-    TapHandler {
+    HoldArea {
         id: press
+        anchors.fill: parent
         onTapped: row.tapped()
-        onLongPressed: row.longPressed()
+        onHeld: row.held()
     }
     RowLayout {
         id: content

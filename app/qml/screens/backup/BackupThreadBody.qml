@@ -71,22 +71,22 @@ Item {
                 objectName: "message-" + messageId
                 width: ListView.view.width - ListView.view.leftMargin - ListView.view.rightMargin
                 height: shown.implicitHeight
-                MessageBubble {
-                    id: shown
-                    model: row.bubble
-                    // Bubbles measure their width against the column, not the window.
-                    windowWidth: list.width
-                }
-                // A finger's long press opens the menu a right click opens; above
-                // the bubble, which takes the press itself.
-                Item {
-                    anchors.fill: shown
-                    TapHandler {
-                        objectName: "backup-message-press"
-                        onLongPressed: {
-                            const at = shown.mapToItem(null, point.position.x, point.position.y)
-                            row.bubble.menuAt(at.x, at.y)
-                        }
+                // A finger's hold opens the menu a right click opens, where it
+                // was pressed; around the bubble, which keeps its own presses.
+                HoldArea {
+                    id: press
+                    objectName: "backup-message-press"
+                    width: row.width
+                    height: row.height
+                    onHeld: {
+                        const at = press.mapToItem(null, press.pressPosition.x, press.pressPosition.y)
+                        row.bubble.menuAt(at.x, at.y)
+                    }
+                    MessageBubble {
+                        id: shown
+                        model: row.bubble
+                        // Bubbles measure their width against the column, not the window.
+                        windowWidth: list.width
                     }
                 }
             }

@@ -216,10 +216,15 @@ Rectangle {
                 verticalAlignment: Text.AlignVCenter
             }
             background: null
+            // Keys and readers click it; a finger taps or holds the area over it.
             onClicked: panel.model.tapBackspace()
-            onPressAndHold: panel.model.holdBackspace()
-            onReleased: panel.model.releaseBackspace()
-            onCanceled: panel.model.releaseBackspace()
+            HoldArea {
+                anchors.fill: parent
+                onTapped: panel.model.tapBackspace()
+                onHeld: panel.model.holdBackspace()
+                onReleased: panel.model.releaseBackspace()
+                onCanceled: panel.model.releaseBackspace()
+            }
         }
     }
 }

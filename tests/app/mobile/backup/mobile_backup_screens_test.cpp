@@ -8,6 +8,7 @@
 #include "backup_fixture.h"
 #include "home_screen.h"
 #include "screens/chat/chat_page_hooks.h"
+#include "ui/hold_gesture.h"
 
 namespace velaro::app::testing {
 namespace VELARO_FILE_SCOPE {
@@ -124,9 +125,15 @@ TEST_F(MobileBackupScreens, TheRecordsAndABackedUpChatLightAndDark) {
   }
   showPages(false, {{"backup-thread", id, "S-peer"}});
   const QString first = archive_->backups.front().threads.first().messages->first().id();
-  QObject* press = find("message-" + first)->findChild<QObject*>(QStringLiteral("backup-message-press"));
-  ASSERT_NE(press, nullptr);
-  ASSERT_TRUE(QMetaObject::invokeMethod(press, "longPressed"));
+  // Held over its text, which takes the press itself.
+  QQuickItem* text = find("bubble-selection", find("message-" + first));
+  ASSERT_NE(text, nullptr);
+  const QPoint at = text->mapToScene({text->width() / 2, text->height() / 2}).toPoint();
+  QTest::mousePress(&view, Qt::LeftButton, {}, at);
+  uiClock.advance(HoldGesture::kHoldMs - 1);
+  EXPECT_EQ(find("menu-entry-0"), nullptr) << "not yet";
+  uiClock.advance(1);
+  QTest::mouseRelease(&view, Qt::LeftButton, {}, at);
   settle();
   ASSERT_NE(find("menu-entry-0"), nullptr) << "a long press offers the copy";
   EXPECT_TRUE(find("menu-entry-0")->isVisible());

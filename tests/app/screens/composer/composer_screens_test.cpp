@@ -30,6 +30,7 @@
 #include "screens/kit/menu_model.h"
 #include "screens/kit/window_ui_host.h"
 #include "screens/pickers/picker_model.h"
+#include "ui/hold_gesture.h"
 #include "scripted_sheets.h"
 #include "support/build_paths.h"
 #include "support/colourful_pixels.h"
@@ -547,6 +548,23 @@ TEST_F(ComposerScreens, TheEmojiPagesLightAndDarkDrawColourGlyphsAndInsertAtTheC
   click(backspace, QPointF(backspace->width() / 2, backspace->height() / 2));
   EXPECT_EQ(composer->text(), "ab");
   EXPECT_TRUE(field->hasActiveFocus());
+
+  // Held, it deletes nothing for 400 ms after the hold begins, then a
+  // letter every 80 ms until the finger lifts.
+  composer->useClock(clock);
+  type(QStringLiteral("abcdef"));
+  field->setProperty("cursorPosition", 6);
+  const QPoint onKey = backspace->mapToScene(QPointF(backspace->width() / 2, backspace->height() / 2)).toPoint();
+  QTest::mousePress(&view, Qt::LeftButton, {}, onKey);
+  clock.advance(HoldGesture::kHoldMs + EmojiPanelModel::kRepeatAfterMs - 1);
+  EXPECT_EQ(composer->text(), "abcdef");
+  clock.advance(1);
+  EXPECT_EQ(composer->text(), "abcde");
+  clock.advance(EmojiPanelModel::kRepeatEveryMs);
+  EXPECT_EQ(composer->text(), "abcd");
+  QTest::mouseRelease(&view, Qt::LeftButton, {}, onKey);
+  clock.advance(1000);
+  EXPECT_EQ(composer->text(), "abcd") << "lifting it stops, and is no tap";
 }
 
 TEST_F(ComposerScreens, TheFieldDrawsEmojiInTheColourFontAndWhatIsTypedAfterThemInItsOwn) {

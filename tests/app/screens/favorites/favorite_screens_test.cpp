@@ -12,6 +12,8 @@
 #include "screens/composer/window_chat_sheets.h"
 #include "screens/favorites/note_editor_model.h"
 #include "support/log_capture.h"
+#include "support/spin_until.h"
+#include "ui/hold_gesture.h"
 
 namespace velaro::app::testing {
 namespace VELARO_FILE_SCOPE {
@@ -61,6 +63,34 @@ TEST_F(FavoriteScreens, TheColumnWithEveryKindAndAFavoritesPage) {
     EXPECT_NE(find("favorite-detail-link-0"), nullptr);
     save(QStringLiteral("home-favorites-link"), dark);
   }
+}
+
+// On the phone a card held half a second opens its menu, the finger still
+// down; lifting it then opens nothing.
+TEST_F(FavoriteScreens, APhoneCardHeldHalfASecondOpensItsMenu) {
+  addEveryKind();
+  ASSERT_NE(showFavorites(false), nullptr);
+  view.resize(390, 844);
+  QObject* phone = showMobileRoot(false);
+  ASSERT_NE(phone, nullptr);
+  QObject* home = phone->property("homeModel").value<QObject*>()->property("home").value<QObject*>();
+  ASSERT_TRUE(QMetaObject::invokeMethod(home, "open", Q_ARG(QStringList, QStringList{"favorites"})));
+  velaro::testing::spinUntil([&] { return find("fav-card-1") != nullptr; });
+  QQuickItem* card = find("fav-card-1");
+  ASSERT_NE(card, nullptr);
+  const int shown = mobilePages().rowCount();
+  const QPoint at = card->mapToScene({card->width() / 2, card->height() / 2}).toPoint();
+  QTest::mousePress(&view, Qt::LeftButton, {}, at);
+  uiClock.advance(HoldGesture::kHoldMs - 1);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(find("desktop-menu"), nullptr);
+  uiClock.advance(1);
+  velaro::testing::spinUntil([&] { return find("desktop-menu") != nullptr; });
+  QTest::mouseRelease(&view, Qt::LeftButton, {}, at);
+  QCoreApplication::processEvents();
+  EXPECT_NE(find("desktop-menu"), nullptr);
+  EXPECT_EQ(mobilePages().rowCount(), shown + 1) << "the menu alone: no favorite opened";
+  mobilePages().clear();
 }
 
 TEST_F(FavoriteScreens, TheNoteEditorWithEveryBlockKind) {

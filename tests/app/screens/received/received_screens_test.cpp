@@ -11,6 +11,7 @@
 #include "screens/chat/chat_page_hooks.h"
 #include "support/log_capture.h"
 #include "support/spin_until.h"
+#include "ui/hold_gesture.h"
 
 namespace velaro::app::testing {
 namespace VELARO_FILE_SCOPE {
@@ -128,6 +129,26 @@ TEST_F(PhoneReceivedScreens, TheContactsTabOpensThePagesOfLinksAndNotes) {
   const QStringList loops = log.lines().filter(QStringLiteral("Binding loop"));
   EXPECT_TRUE(loops.isEmpty()) << "a row cut narrower than its address does not feed its own width: "
                                << loops.join(QLatin1Char('\n')).toStdString();
+}
+
+// A row held half a second offers its forward on the page stack.
+TEST_F(PhoneReceivedScreens, AHeldRowOffersItsForward) {
+  stage();
+  attach();
+  ASSERT_NE(mobileAt(false, {"received-links"}), nullptr);
+  velaro::testing::spinUntil([&] { return find("received-row-l1") != nullptr; });
+  QQuickItem* row = find("received-row-l1");
+  const QPoint at = row->mapToScene({row->width() / 2, row->height() / 2}).toPoint();
+  const int shown = mobilePages().rowCount();
+  QTest::mousePress(&view, Qt::LeftButton, {}, at);
+  uiClock.advance(HoldGesture::kHoldMs - 1);
+  EXPECT_EQ(mobilePages().rowCount(), shown);
+  uiClock.advance(1);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(mobilePages().rowCount(), shown + 1) << "the sheet of the held row";
+  QTest::mouseRelease(&view, Qt::LeftButton, {}, at);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(mobilePages().rowCount(), shown + 1) << "lifting the finger keeps it and opens nothing";
 }
 
 }  // namespace
