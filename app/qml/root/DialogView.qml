@@ -17,7 +17,7 @@ Loader {
     sourceComponent: (dialog.sheet ? ({ burn: burnSheet, "pin-setup": pinSetupSheet, "pin-entry": mobilePinEntry, messageMenu: messageActionBar, report: reportSheet,
                                     "avatar-picker": avatarEditScreen, card: contactCardScreen, "text-size": textSizeSheet,
                                     "avatar-crop": avatarCropPage, "friend-request": mobileRequestPage,
-                                    reapply: mobileReapplySheet })[kind] : undefined) ?? ({ confirm: confirmDialog, text: textDialog, messageMenu: messageMenu, burn: burnDialog,
+                                    reapply: mobileReapplySheet, "choose-one": chooseOneSheet })[kind] : undefined) ?? ({ confirm: confirmDialog, text: textDialog, messageMenu: messageMenu, burn: burnDialog,
                     "sticker-manage": stickerManageDialog,
                     "pin-setup": pinSetupDialog, "pin-entry": pinEntryDialog, link: linkDialog,
                     "link-history": linkHistoryDialog, "link-auth": linkAuthDialog,
@@ -72,6 +72,7 @@ Loader {
     Component { id: forwardPage; MobileForwardPage { model: dialog } }
     Component { id: desktopPicker; Picker { model: dialog } }
     Component { id: chooseOneDialog; ChooseOne { model: dialog } }
+    Component { id: chooseOneSheet; ChooseOneSheet { model: dialog } }
     Component { id: locationDialog; LocationDialog { model: dialog } }
     Component { id: locationPickerDialog; LocationPickerDialog { model: dialog } }
     Component { id: mobileLocation; MobileLocationPage { model: dialog } }
