@@ -81,7 +81,7 @@ class MobileCallPicker : public DesktopChatTest, protected HomeScreen {
 
 // "＋" of the phone's call page opens the phone's page "邀请加入通话" over
 // the call, not the desktop's dialog; "取消", which lies over the call's
-// minimise button, closes it alone, as Escape does.
+// minimise button, closes it alone, as the back keys do.
 TEST_F(MobileCallPicker, TheCallsAddButtonOpensThePhonesPageWhichClosesAlone) {
   showPhone();
   talk();
@@ -89,6 +89,7 @@ TEST_F(MobileCallPicker, TheCallsAddButtonOpensThePhonesPageWhichClosesAlone) {
   const std::vector<std::pair<const char*, std::function<void()>>> closings = {
       {"取消", [&] { tap("call-picker-cancel"); }},
       {"Escape", [&] { QTest::keyClick(&view, Qt::Key_Escape); }},
+      {"Alt+Left", [&] { QTest::keyClick(&view, Qt::Key_Left, Qt::AltModifier); }},
   };
   for (const auto& [how, close] : closings) {
     SCOPED_TRACE(how);

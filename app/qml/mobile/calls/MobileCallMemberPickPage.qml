@@ -10,7 +10,14 @@ FocusScope {
     required property CallMemberPickerModel model
     objectName: "mobile-call-member-picker"
     focus: true
-    Keys.onEscapePressed: page.model.cancel()
+    // Over the call page, out of the page stack's reach: its own back keys.
+    Keys.onPressed: (event) => {
+        if (event.key === Qt.Key_Escape || event.key === Qt.Key_Back
+                || (event.key === Qt.Key_Left && (event.modifiers & Qt.AltModifier))) {
+            event.accepted = true
+            page.model.cancel()
+        }
+    }
 
     Rectangle { anchors.fill: parent; color: AppTheme.dark ? AppTheme.surface : "white" }
 

@@ -218,13 +218,14 @@ TEST_F(MobileGroupScreens, TypingAnAtOpensTheMembersSheetWhoseRowInsertsTheName)
   EXPECT_EQ(field->property("text").toString(), "@" + carol + " ");
   EXPECT_EQ(pages().keys(), (QList<QStringList>{{"group", group_->gid}}));
 
-  // Escape, or a tap above the sheet: the group's title lies there and
+  // A back key, or a tap above the sheet: the group's title lies there and
   // would open the info page.
   QQuickItem* title = find("mobile-bar-title");
   ASSERT_NE(title, nullptr);
   const QPoint overTitle = title->mapToScene({title->width() / 2, title->height() / 2}).toPoint();
   const std::vector<std::pair<const char*, std::function<void()>>> dismissals = {
       {"Escape", [&] { QTest::keyClick(&view, Qt::Key_Escape); }},
+      {"Alt+Left", [&] { QTest::keyClick(&view, Qt::Key_Left, Qt::AltModifier); }},
       {"a tap above", [&] { QTest::mouseClick(&view, Qt::LeftButton, {}, overTitle); }},
   };
   for (const auto& [how, dismiss] : dismissals) {
