@@ -18,13 +18,7 @@ namespace VELARO_FILE_SCOPE {
 class MobileCallPicker : public DesktopChatTest, protected HomeScreen {
  protected:
   MobileCallPicker() : HomeScreen(390, 844) {
-    services_ = [this](AppServices& services) {
-      services.calls = [this](AppState&, Messenger&, calls::TurnFetch) {
-        auto made = std::make_unique<HeldCallService>();
-        calls_ = made.get();
-        return made;
-      };
-    };
+    services_ = withHeldCalls(calls_);
     groupCall_ = &groupCalls_;
     reload();
     for (const FriendPtr& contact : account_->friends) {
