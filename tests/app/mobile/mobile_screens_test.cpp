@@ -704,7 +704,7 @@ TEST_F(MobileScreens, TheTapThatClosesTheForwardPageOrTheContactPickerTapsNothin
 
 // Both new-group entries of the "+" menu pick the invitees on the phone's
 // contact picker, which stays under the name question: a cancelled or
-// refused name comes back to the ticks.
+// refused name comes back to the ticks, a draft's page takes its place.
 TEST_F(MobileScreens, ANewGroupsPickerStaysUnderItsNameQuestion) {
   for (const FriendPtr& contact : {peer_, amy_}) {
     contact->peerFkPub = QByteArray(32, 'k');
@@ -714,6 +714,7 @@ TEST_F(MobileScreens, ANewGroupsPickerStaysUnderItsNameQuestion) {
   ASSERT_NE(showMobile(false, true), nullptr);
   for (const QString entry : {"新增群组", "新增主题群组"}) {
     SCOPED_TRACE(entry.toStdString());
+    const qsizetype drafts = account_->groupDrafts.size();
     tap("mobile-new-chat");
     QQuickItem* chosen = nullptr;
     ASSERT_TRUE(until([&] {
@@ -752,8 +753,23 @@ TEST_F(MobileScreens, ANewGroupsPickerStaysUnderItsNameQuestion) {
       EXPECT_EQ(pages().rowCount(), 1);
     }
     EXPECT_EQ(ui.snackController()->property("text").toString(), "群名称不能为空");
-    EXPECT_TRUE(account_->groupDrafts.isEmpty());
-    QTest::keyClick(&view, Qt::Key_Escape);
+    EXPECT_EQ(account_->groupDrafts.size(), drafts) << "none started";
+
+    // The name proposed: the draft's page takes the picker's place.
+    tap("contact-pick-done");
+    ASSERT_TRUE(until([&] { return find("text-dialog") != nullptr; }));
+    tap("text-dialog-action");
+    ASSERT_TRUE(until([&] { return account_->groupDrafts.size() == drafts + 1; }));
+    const models::GroupDraft draft = account_->groupDrafts.first();  // the newest
+    EXPECT_EQ(draft.single, entry == u"新增主题群组");
+    // The relay takes the invitations.
+    ASSERT_TRUE(until([&] {
+      http_.answerNext(200);
+      return find("mobile-group-draft") != nullptr;
+    }));
+    EXPECT_EQ(pages().keys(), (QList<QStringList>{{"draft", draft.id}}));
+    EXPECT_EQ(pages().rowCount(), 1) << "the picker went";
+    tap("mobile-back");
     ASSERT_TRUE(until([&] { return pages().rowCount() == 0; }));
   }
 }
