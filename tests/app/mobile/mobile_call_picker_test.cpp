@@ -93,7 +93,7 @@ TEST_F(MobileCallPicker, TheCallsAddButtonOpensThePhonesPageWhichClosesAlone) {
     EXPECT_EQ(find("call-picker-title")->property("text").toString(), "邀请加入通话");
     QQuickItem* page = find("mobile-call-member-picker");
     EXPECT_EQ(page->width(), 390) << "filling the window";
-    EXPECT_NE(find("call-picker-row-S-amy"), nullptr);
+    ASSERT_TRUE(until([&] { return find("call-picker-row-S-amy") != nullptr; })) << "the list's rows come with its layout";
     EXPECT_NE(find("call-picker-row-" + peer_->sid), nullptr) << "the peer, already in the call";
     EXPECT_FALSE(find("call-picker-next")->isEnabled()) << "nobody ticked";
     tap("call-picker-row-S-amy");

@@ -203,14 +203,14 @@ TEST_F(MobileGroupScreens, TypingAnAtOpensTheMembersSheetWhoseRowInsertsTheName)
   const auto typeAt = [&] {
     QTest::keyClick(&view, '@');
     clock_.advance(0);
-    return velaro::testing::runUntil([&] { return find("choose-one-sheet") != nullptr; });
+    // The list's rows come with its layout.
+    return velaro::testing::runUntil([&] { return find("choose-one-row-" + bob_) != nullptr; });
   };
   ASSERT_TRUE(typeAt());
   EXPECT_EQ(find("desktop-choose-one"), nullptr) << "not the desktop's dialog";
   EXPECT_EQ(pages().rowCount(), 2) << "the sheet lies on the phone's stack, over the group";
   EXPECT_EQ(textOf("choose-one-title"), "选择提醒的人");
   EXPECT_EQ(find("choose-one-row-" + me_), nullptr) << "not me";
-  ASSERT_NE(find("choose-one-row-" + bob_), nullptr);
   save(QStringLiteral("mobile-group-mention"), false);
   const QString carol = state().groupState().memberName(account_, group_, carol_);
   tap("choose-one-row-" + carol_);
