@@ -33,13 +33,19 @@ FocusScope {
             text: page.model.cancelLabel
             onClicked: page.model.cancel()
         }
+        // Centred between the buttons, as wide as the wider leaves it; a
+        // long title takes a second line.
         Text {
             objectName: "call-picker-title"
-            anchors { left: cancel.right; right: next.left; leftMargin: 8; rightMargin: 8; verticalCenter: parent.verticalCenter }
+            anchors.centerIn: parent
+            width: parent.width - 2 * (Math.max(cancel.width + 8, next.width + 12) + 6)
             horizontalAlignment: Text.AlignHCenter
             textFormat: Text.PlainText
             text: page.model.title
+            wrapMode: Text.Wrap
+            maximumLineCount: 2
             elide: Text.ElideRight
+            lineHeight: 0.95
             font.pixelSize: 17 * AppTheme.textScale
             font.bold: true
             color: AppTheme.onSurface

@@ -80,7 +80,10 @@ Item {
                     }
                     SidAvatar { avatarRadius: 20; seed: cell.modelData.sid ?? ""; label: cell.modelData.name ?? "" }
                     Text {
+                        objectName: "call-picker-name"
                         Layout.fillWidth: true
+                        // Set, so that it mirrors: a name in Latin letters stands at the start too.
+                        horizontalAlignment: Text.AlignLeft
                         text: cell.modelData.name ?? ""
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
