@@ -188,12 +188,13 @@ void ApplicationRoot::attach(AppState& state, UiHost& ui) {
   callPages_.reset();
   groupCallLayer_.reset();
   callDevice_ = std::make_unique<calls::PlatformCallDevice>(*channels_);
-  WindowGroupCallLayer::Picker invitePicker = [windowUi](QStringList sids, QStringList joined,
-                                                         calls::RoomCallPages::NameOf nameOf)
+  WindowGroupCallLayer::Picker invitePicker = [this, windowUi](QStringList sids, QStringList joined,
+                                                               calls::RoomCallPages::NameOf nameOf)
       -> QCoro::Task<std::optional<QStringList>> {
     // Only a window has the picker; without one nobody is invited.
     if (!windowUi) co_return std::nullopt;
-    co_return co_await showCallPicker(*windowUi, std::move(sids), std::move(nameOf), std::move(joined));
+    co_return co_await showCallPicker(*windowUi, std::move(sids), std::move(nameOf), std::move(joined),
+                                      presentation_ == Mobile);
   };
   groupCallLayer_ = std::make_unique<WindowGroupCallLayer>(state, ui, *clock_, *callDevice_, std::move(invitePicker));
   groupCallPages_ = windowUi ? std::make_unique<WindowGroupCallPages>(state, *windowUi, *groupCallLayer_,

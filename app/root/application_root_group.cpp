@@ -18,10 +18,11 @@ namespace velaro::app {
 namespace {
 
 // Not a capturing coroutine lambda: the pane that holds the lambda may go
-// while the dialog is open.
-QCoro::Task<std::optional<QString>> chooseOneIn(QPointer<WindowUiHost> pickers, QList<PickItem> items, QString title) {
+// while the dialog is open. On the phone the chooser is its sheet.
+QCoro::Task<std::optional<QString>> chooseOneIn(QPointer<WindowUiHost> pickers, QList<PickItem> items, QString title,
+                                                bool asSheet) {
   if (!pickers) co_return std::nullopt;
-  co_return co_await showChooseOne(*pickers, std::move(items), std::move(title));
+  co_return co_await showChooseOne(*pickers, std::move(items), std::move(title), asSheet);
 }
 
 // The phone's pages of a deleted conversation go, back to the home.
@@ -34,15 +35,16 @@ GroupPaneModel* ApplicationRoot::newGroupPane(const QString& gid, QObject* page)
   auto* windowUi = dynamic_cast<WindowUiHost*>(ui_);
   ComposerDevices devices = composerDevices();
   QPointer<WindowUiHost> pickers(windowUi);
+  const bool phone = presentation_ == Mobile;
   GroupPaneServices services{.pane = paneServices(&devices),
                              .chooseOne =
-                                 [pickers](QList<PickItem> items, QString title) {
-                                   return chooseOneIn(pickers, std::move(items), std::move(title));
+                                 [pickers, phone](QList<PickItem> items, QString title) {
+                                   return chooseOneIn(pickers, std::move(items), std::move(title), phone);
                                  },
                              .calls = *groupCallPages_,
                              .ongoing = *groupCallNotices_,
                              .reports = reporter_.get(),
-                             .phone = presentation_ == Mobile};
+                             .phone = phone};
   for (const GroupPtr& group : state_->current()->groups) {
     if (group->gid == gid && !group->dropped) return handTo(new GroupPaneModel(std::move(services), state_->current(), group), page);
   }

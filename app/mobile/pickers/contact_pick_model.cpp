@@ -1,12 +1,25 @@
 #include "mobile/pickers/contact_pick_model.h"
 
+#include <QPointer>
 #include <algorithm>
 
 #include "chat/avatar_map.h"
 #include "chat/avatars.h"
 #include "l10n/localisation.h"
+#include "runtime/detached.h"
 
 namespace velaro::app {
+namespace {
+
+QList<FriendPtr> pickedAmong(const QList<FriendPtr>& candidates, const QStringList& sids) {
+  QList<FriendPtr> picked;
+  for (const FriendPtr& contact : candidates) {
+    if (sids.contains(contact->sid)) picked.append(contact);
+  }
+  return picked;
+}
+
+}  // namespace
 
 ContactPickModel::ContactPickModel(ContactPickRequest request, QObject* parent)
     : DialogModel(parent), request_(std::move(request)) {}
@@ -116,7 +129,23 @@ void ContactPickModel::done() {
   for (const FriendPtr& contact : request_.candidates) {
     if (selection_.contains(contact->sid)) picked.append(contact->sid);
   }
-  finish(QVariant(picked));
+  if (request_.whenDone) {
+    startDetached(finishAfterDoneStep(std::move(picked)), QStringLiteral("contact pick done"));
+  } else {
+    finish(QVariant(picked));
+  }
+}
+
+QCoro::Task<void> ContactPickModel::finishAfterDoneStep(QStringList picked) {
+  QPointer<ContactPickModel> self(this);
+  finishing_ = true;
+  emit changed();
+  QCoro::Task<bool> step = request_.whenDone(pickedAmong(request_.candidates, picked));
+  const bool close = co_await std::move(step);
+  if (!self) co_return;
+  finishing_ = false;
+  emit changed();
+  if (close) finish(QVariant(picked));
 }
 
 QCoro::Task<std::optional<QList<FriendPtr>>> pickContacts(WindowUiHost& ui, ContactPickRequest request) {
@@ -124,12 +153,7 @@ QCoro::Task<std::optional<QList<FriendPtr>>> pickContacts(WindowUiHost& ui, Cont
   auto* picker = new ContactPickModel(std::move(request), &ui);
   const std::optional<QVariant> result = co_await ui.show(picker);
   if (!result) co_return std::nullopt;
-  const QStringList sids = result->toStringList();
-  QList<FriendPtr> picked;
-  for (const FriendPtr& contact : candidates) {
-    if (sids.contains(contact->sid)) picked.append(contact);
-  }
-  co_return picked;
+  co_return pickedAmong(candidates, result->toStringList());
 }
 
 }  // namespace velaro::app

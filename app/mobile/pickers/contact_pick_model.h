@@ -49,12 +49,13 @@ class ContactPickModel : public DialogModel {
   QStringList countPieces() const;
   QString limitNotice() const;
   QString doneLabel() const;
-  bool canFinish() const { return count() >= request_.minimum; }
+  bool canFinish() const { return count() >= request_.minimum && !finishing_; }
   const QStringList& selection() const { return selection_; }
 
   Q_INVOKABLE void toggle(const QString& sid);
   Q_INVOKABLE void toggleAll();
-  // Closes with the ticked friends (their SIDs, in candidate order).
+  // Closes with the ticked friends (their SIDs, in candidate order); with
+  // the request's done step, once that step says so.
   Q_INVOKABLE void done();
   Q_INVOKABLE void back() { dismiss(); }
 
@@ -70,10 +71,12 @@ class ContactPickModel : public DialogModel {
   QList<FriendPtr> choosable() const;
   std::optional<QString> blockedFor(const models::Friend& contact) const;
   bool atLimit() const { return count() >= request_.limit; }
+  QCoro::Task<void> finishAfterDoneStep(QStringList picked);
 
   ContactPickRequest request_;
   QString search_;
   QStringList selection_;  // SIDs in ticking order
+  bool finishing_ = false;  // the done step runs
 };
 
 // Shows the page; the ticked friends in candidate order, none when left.

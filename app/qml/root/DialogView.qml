@@ -11,13 +11,14 @@ Loader {
     readonly property bool fillsWindow: ["mobile-media-viewer", "album-page", "pdf-viewer", "text-viewer", "image-viewer",
                                          "contact-pick", "favorite-pick", "forward-page", "mobile-location",
                                          "mobile-location-picker", "share-contacts", "media-viewer", "group-call-pick"].includes(kind)
-                                        || dialog.sheet && ["card", "avatar-picker", "avatar-crop", "friend-request"].includes(kind)
+                                        || dialog.sheet && ["card", "avatar-picker", "avatar-crop", "friend-request", "call-member-picker"].includes(kind)
 
     // The phone's sheets and pages where a question has that form; the rest are the dialogs.
     sourceComponent: (dialog.sheet ? ({ burn: burnSheet, "pin-setup": pinSetupSheet, "pin-entry": mobilePinEntry, messageMenu: messageActionBar, report: reportSheet,
                                     "avatar-picker": avatarEditScreen, card: contactCardScreen, "text-size": textSizeSheet,
                                     "avatar-crop": avatarCropPage, "friend-request": mobileRequestPage,
-                                    reapply: mobileReapplySheet })[kind] : undefined) ?? ({ confirm: confirmDialog, text: textDialog, messageMenu: messageMenu, burn: burnDialog,
+                                    reapply: mobileReapplySheet, "choose-one": chooseOneSheet,
+                                    "call-member-picker": mobileCallMemberPick })[kind] : undefined) ?? ({ confirm: confirmDialog, text: textDialog, messageMenu: messageMenu, burn: burnDialog,
                     "sticker-manage": stickerManageDialog,
                     "pin-setup": pinSetupDialog, "pin-entry": pinEntryDialog, link: linkDialog,
                     "link-history": linkHistoryDialog, "link-auth": linkAuthDialog,
@@ -72,6 +73,7 @@ Loader {
     Component { id: forwardPage; MobileForwardPage { model: dialog } }
     Component { id: desktopPicker; Picker { model: dialog } }
     Component { id: chooseOneDialog; ChooseOne { model: dialog } }
+    Component { id: chooseOneSheet; ChooseOneSheet { model: dialog } }
     Component { id: locationDialog; LocationDialog { model: dialog } }
     Component { id: locationPickerDialog; LocationPickerDialog { model: dialog } }
     Component { id: mobileLocation; MobileLocationPage { model: dialog } }
@@ -83,6 +85,7 @@ Loader {
     Component { id: mobileReapplySheet; MobileReapplySheet { model: dialog } }
     Component { id: textSizeDialog; TextSizeDialog { model: dialog } }
     Component { id: callMemberPicker; CallMemberPicker { model: dialog } }
+    Component { id: mobileCallMemberPick; MobileCallMemberPickPage { model: dialog } }
     Component { id: groupCallPick; MobileGroupCallPickPage { model: dialog } }
     Component { id: reportDialog; ReportDialog { model: dialog } }
     Component { id: momentAudienceDialog; MomentAudienceDialog { model: dialog } }

@@ -51,7 +51,8 @@ QStringList CallMemberPickerModel::letters() const {
 }
 
 QString CallMemberPickerModel::emptyText() const {
-  return search_.trimmed().isEmpty() ? t(QStringLiteral("没有可以邀请的人")) : t(QStringLiteral("没有找到"));
+  if (!search_.trimmed().isEmpty()) return t(QStringLiteral("没有找到"));
+  return sheet() ? t(QStringLiteral("没有可以添加的联系人")) : t(QStringLiteral("没有可以邀请的人"));
 }
 
 QString CallMemberPickerModel::nextLabel() const {

@@ -8,7 +8,7 @@
 
 namespace velaro::app {
 
-// The dialog that picks more people for a running call: sections by the
+// The dialog (or the phone's page) that picks more people for a running call: sections by the
 // letter of the names, a search by name or initials, and the letter index
 // that follows the scrolling and jumps to a section. The people already in
 // the call are listed ticked and cannot be picked. Confirming closes with
@@ -41,7 +41,8 @@ class CallMemberPickerModel : public DialogModel {
   QStringList letters() const;
   const QList<CallPickSection>& sections() const { return sections_; }
   QString currentLetter() const { return currentLetter_; }
-  // "没有找到" for a search that found nobody, "没有可以邀请的人" without anyone.
+  // "没有找到" for a search that found nobody; without anyone "没有可以邀请的人",
+  // on the phone's page "没有可以添加的联系人".
   QString emptyText() const;
   int listHeight() const { return callPickListHeight(sections_); }
   QStringList ticked() const { return ticked_; }

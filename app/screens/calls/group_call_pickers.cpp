@@ -9,8 +9,9 @@
 namespace velaro::app {
 
 QCoro::Task<std::optional<QStringList>> showCallPicker(WindowUiHost& ui, QStringList sids, CallPickNameOf nameOf,
-                                                       QStringList joined) {
+                                                       QStringList joined, bool asPage) {
   auto* dialog = new CallMemberPickerModel(std::move(sids), std::move(nameOf), std::move(joined), &ui);
+  if (asPage) dialog->showAsSheet();
   const std::optional<QVariant> result = co_await ui.show(dialog);
   if (!result) co_return std::nullopt;
   co_return result->toStringList();

@@ -11,13 +11,15 @@
 #include "group_actions/group_call_pages.h"
 #include "screens/kit/window_ui_host.h"
 
-// The desktop's pickers of group calls: whom of a group to ring before its
-// call starts, and whom to invite into a running call.
+// The pickers of group calls: whom of a group to ring before its call
+// starts, and whom to invite into a running call; the desktop's dialogs or
+// the phone's pages.
 namespace velaro::app {
 
 // The picked SIDs in the order of sids; none when the dialog was left.
+// asPage: the phone's page.
 QCoro::Task<std::optional<QStringList>> showCallPicker(WindowUiHost& ui, QStringList sids, CallPickNameOf nameOf,
-                                                       QStringList joined = {});
+                                                       QStringList joined = {}, bool asPage = false);
 
 // The group conversation's call pages: the network check, the picker of
 // members (at most 8 others with video, 11 without: the desktop's dialog,

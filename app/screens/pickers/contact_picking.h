@@ -18,6 +18,9 @@ struct ContactPickRequest {
   std::function<std::optional<QString>(const models::Friend&)> blocker;
   int limit = 50;
   int minimum = 1;
+  // Runs at "完成" with the picked friends while the page stays; true closes
+  // it. None: "完成" closes it at once.
+  std::function<QCoro::Task<bool>(QList<FriendPtr>)> whenDone;
 };
 
 // A page of its own for picking friends (the phone's); the picked ones in

@@ -50,14 +50,16 @@ QCoro::Task<void> desktopNewBroadcast(PickerFlowServices services, QPointer<QObj
 
 namespace {
 
-// Names the group with the picked friends and opens its draft.
-QCoro::Task<void> startDraft(PickerFlowServices services, QPointer<QObject> context, AccountPtr account,
+// Names the group with the picked friends and opens its draft; whether the
+// draft was started.
+QCoro::Task<bool> startDraft(PickerFlowServices services, QPointer<QObject> context, AccountPtr account,
                              QList<FriendPtr> friends, bool single) {
   QCoro::Task<std::optional<models::GroupDraft>> starting =
       createGroupDraft(services.state, services.ui, context, account, std::move(friends), single);
   const std::optional<models::GroupDraft> draft = co_await std::move(starting);
-  if (!draft || !context || !services.home) co_return;
-  services.home->open({QStringLiteral("draft"), draft->id});
+  if (!draft) co_return false;
+  if (context && services.home) services.home->open({QStringLiteral("draft"), draft->id});
+  co_return true;
 }
 
 }  // namespace
@@ -66,12 +68,17 @@ QCoro::Task<void> desktopNewGroup(PickerFlowServices services, QPointer<QObject>
                                   bool single) {
   const QList<FriendPtr> candidates = friendsByName(connectedFriends(*account, false));
   if (services.pickContacts) {
-    QCoro::Task<std::optional<QList<FriendPtr>>> picking = services.pickContacts(
-        {.candidates = candidates, .blocker = &AppState::multiSendBlocker, .limit = kGroupInvitees, .minimum = kGroupLeastInvitees});
-    std::optional<QList<FriendPtr>> chosen = co_await std::move(picking);
-    if (!chosen || !context) co_return;
-    QCoro::Task<void> starting = startDraft(services, context, account, std::move(*chosen), single);
-    co_await std::move(starting);
+    // The phone's picker stays under the name question, so that a cancel or
+    // a failure comes back to the ticks; the draft page takes its place.
+    ContactPickRequest request{.candidates = candidates,
+                               .blocker = &AppState::multiSendBlocker,
+                               .limit = kGroupInvitees,
+                               .minimum = kGroupLeastInvitees,
+                               .whenDone = [services, context, account, single](QList<FriendPtr> friends) {
+                                 return startDraft(services, context, account, std::move(friends), single);
+                               }};
+    QCoro::Task<std::optional<QList<FriendPtr>>> picking = services.pickContacts(std::move(request));
+    co_await std::move(picking);
     co_return;
   }
   PickerRequest request{.action = t(QStringLiteral("下一步")),
@@ -85,7 +92,7 @@ QCoro::Task<void> desktopNewGroup(PickerFlowServices services, QPointer<QObject>
                                      {QStringLiteral("p1"), QString::number(kGroupInvitees)}})};
   const std::optional<QStringList> picked = co_await showPicker(services.ui, std::move(request));
   if (!picked || !context) co_return;
-  QCoro::Task<void> starting = startDraft(services, context, account, pickedFriends(candidates, *picked), single);
+  QCoro::Task<bool> starting = startDraft(services, context, account, pickedFriends(candidates, *picked), single);
   co_await std::move(starting);
 }
 

@@ -10,9 +10,11 @@ QCoro::Task<std::optional<QStringList>> showPicker(WindowUiHost& ui, PickerReque
   co_return result->toStringList();
 }
 
-QCoro::Task<std::optional<QString>> showChooseOne(WindowUiHost& ui, QList<PickItem> items, QString title) {
-  const std::optional<QVariant> result =
-      co_await ui.show(new ChooseOneModel(std::move(items), std::move(title), &ui));
+QCoro::Task<std::optional<QString>> showChooseOne(WindowUiHost& ui, QList<PickItem> items, QString title,
+                                                  bool asSheet) {
+  auto* dialog = new ChooseOneModel(std::move(items), std::move(title), &ui);
+  if (asSheet) dialog->showAsSheet();
+  const std::optional<QVariant> result = co_await ui.show(dialog);
   if (!result) co_return std::nullopt;
   co_return result->toString();
 }

@@ -14,13 +14,7 @@ namespace velaro::app::testing {
 class CallScreenTest : public CallPageTest {
  protected:
   CallScreenTest() {
-    services_ = [this](AppServices& services) {
-      services.calls = [this](AppState&, Messenger&, calls::TurnFetch) {
-        auto made = std::make_unique<HeldCallService>();
-        calls_ = made.get();
-        return made;
-      };
-    };
+    services_ = withHeldCalls(calls_);
     groupCall_ = &groupCall;
     reload();
     calls_->placed = callIn(calls::CallPhase::outgoing);

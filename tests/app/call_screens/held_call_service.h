@@ -8,6 +8,7 @@
 #include "relay_client/one_shot.h"
 #include "runtime/errors.h"
 #include "services/calls/call_services.h"
+#include "state/app_state.h"
 
 // A 1:1 call service whose call the test sets, noting every operation it
 // is asked for; an operation can be held until the test lets it go, or
@@ -70,5 +71,17 @@ class HeldCallService final : public calls::CallService {
   std::map<int, std::function<void()>> listeners_;
   int next_ = 0;
 };
+
+// The state's services with a HeldCallService as its 1:1 call service,
+// which made points to once the state made it.
+inline std::function<void(AppServices&)> withHeldCalls(HeldCallService*& made) {
+  return [&made](AppServices& services) {
+    services.calls = [&made](AppState&, Messenger&, calls::TurnFetch) {
+      auto service = std::make_unique<HeldCallService>();
+      made = service.get();
+      return service;
+    };
+  };
+}
 
 }  // namespace velaro::app::testing

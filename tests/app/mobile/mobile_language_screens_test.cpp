@@ -3,7 +3,8 @@
 // page, the add-account form, a new note, the account switcher, a friend's
 // page, a broadcast and a record's delivery details, and the pages about
 // people (a friend request, the re-apply sheet, the contact search, the
-// pickers of a group call and of contacts) are rendered
+// pickers of a group call, of contacts and of people to add to a call) are
+// rendered
 // offscreen at 390 x 844 (the PNGs land in the build folder's screens/) with
 // no text cut off, out of the window or lying on another.
 #include <QTest>
@@ -199,6 +200,20 @@ TEST_F(MobileLanguageScreens, ThePeoplePagesFitInArabicAndGerman) {
     check(QStringLiteral("contact-pick"), QStringLiteral("contact-pick"), code);
     back();
     ASSERT_TRUE(until([&] { return picked.done(); }));
+
+    velaro::testing::TaskOutcome<std::optional<QStringList>> inviting(showCallPicker(
+        ui, {QStringLiteral("S-other")},
+        [&](const QString& sid) { return sid == u"S-other" ? QStringLiteral("Maximilian Bergmann") : peer_->displayName({}); },
+        {peer_->sid}, true));
+    ASSERT_TRUE(until([&] { return find(QStringLiteral("call-picker-row-S-other")) != nullptr; }));
+    tap(QStringLiteral("call-picker-row-S-other"));
+    EXPECT_TRUE(startsAtTheSide(find(QStringLiteral("call-picker-name"), find(QStringLiteral("call-picker-row-S-other")))));
+    QQuickItem* letters = find(QStringLiteral("call-picker-index"));
+    EXPECT_EQ(letters->mapToScene({letters->width() / 2, 0}).x() < view.width() / 2.0, lang == Lang::ar)
+        << "the letter index at the end";
+    check(QStringLiteral("call-member-pick"), QStringLiteral("mobile-call-member-picker"), code);
+    back();
+    ASSERT_TRUE(until([&] { return inviting.done(); }));
   }
 }
 

@@ -758,6 +758,78 @@ TEST_F(MobileScreens, TheTapThatClosesTheForwardPageOrTheContactPickerTapsNothin
   EXPECT_EQ(home_->property("tab").toInt(), 0) << "nor another tab";
 }
 
+// Both new-group entries of the "+" menu pick the invitees on the phone's
+// contact picker, which stays under the name question: a cancelled or
+// refused name comes back to the ticks, a draft's page takes its place.
+TEST_F(MobileScreens, ANewGroupsPickerStaysUnderItsNameQuestion) {
+  for (const FriendPtr& contact : {peer_, amy_}) {
+    contact->peerFkPub = QByteArray(32, 'k');
+    contact->myFk = FkKeys{};
+    contact->markChanged();
+  }
+  ASSERT_NE(showMobile(false, true), nullptr);
+  for (const QString entry : {"新增群组", "新增主题群组"}) {
+    SCOPED_TRACE(entry.toStdString());
+    const qsizetype drafts = account_->groupDrafts.size();
+    tap("mobile-new-chat");
+    QQuickItem* chosen = nullptr;
+    ASSERT_TRUE(until([&] {
+      for (int i = 0; QQuickItem* row = find(QStringLiteral("menu-entry-%1").arg(i)); ++i) {
+        if (textOf("menu-entry-label", row) == entry) chosen = row;
+      }
+      return chosen != nullptr;
+    }));
+    QTest::mouseClick(&view, Qt::LeftButton, {}, chosen->mapToScene({chosen->width() / 2, chosen->height() / 2}).toPoint());
+    ASSERT_TRUE(until([&] { return find("contact-pick") != nullptr; }));
+    EXPECT_EQ(find("desktop-picker"), nullptr) << "not the desktop's picker";
+    EXPECT_EQ(pages().rowCount(), 1);
+    tap("contact-pick-S-amy");
+    clock_.advance(0);
+    EXPECT_FALSE(find("contact-pick-done")->isEnabled()) << "a group invites two at least";
+    tap("contact-pick-" + peer_->sid);
+    ASSERT_TRUE(until([&] { return find("contact-pick-done")->isEnabled(); }));
+
+    // Cancelled, then a name of blanks.
+    for (const bool blank : {false, true}) {
+      tap("contact-pick-done");
+      ASSERT_TRUE(until([&] { return find("text-dialog") != nullptr; }));
+      EXPECT_EQ(pages().rowCount(), 2) << "over the picker";
+      if (blank) {
+        QTest::keyClick(&view, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(&view, Qt::Key_Space);
+        tap("text-dialog-action");
+      } else {
+        EXPECT_TRUE(textOf("text-dialog-field").contains(u"、")) << "the names proposed";
+        QTest::keyClick(&view, Qt::Key_Escape);
+      }
+      ASSERT_TRUE(until([&] { return find("text-dialog") == nullptr; }));
+      clock_.advance(0);
+      ASSERT_NE(find("contact-pick"), nullptr) << "back on the picker";
+      EXPECT_TRUE(find("contact-pick-done")->isEnabled()) << "with its ticks";
+      EXPECT_EQ(pages().rowCount(), 1);
+    }
+    EXPECT_EQ(ui.snackController()->property("text").toString(), "群名称不能为空");
+    EXPECT_EQ(account_->groupDrafts.size(), drafts) << "none started";
+
+    // The name proposed: the draft's page takes the picker's place.
+    tap("contact-pick-done");
+    ASSERT_TRUE(until([&] { return find("text-dialog") != nullptr; }));
+    tap("text-dialog-action");
+    ASSERT_TRUE(until([&] { return account_->groupDrafts.size() == drafts + 1; }));
+    const models::GroupDraft draft = account_->groupDrafts.first();  // the newest
+    EXPECT_EQ(draft.single, entry == u"新增主题群组");
+    // The relay takes the invitations.
+    ASSERT_TRUE(until([&] {
+      http_.answerNext(200);
+      return find("mobile-group-draft") != nullptr;
+    }));
+    EXPECT_EQ(pages().keys(), (QList<QStringList>{{"draft", draft.id}}));
+    EXPECT_EQ(pages().rowCount(), 1) << "the picker went";
+    tap("mobile-back");
+    ASSERT_TRUE(until([&] { return pages().rowCount() == 0; }));
+  }
+}
+
 TEST_F(MobileScreens, ANewBroadcastOpensThePhonesBroadcastPage) {
   for (const bool dark : {false, true}) {
     ASSERT_NE(showMobile(dark, true), nullptr);

@@ -1,6 +1,9 @@
 #include "mobile/pickers/contact_pick_model.h"
 
 #include <gtest/gtest.h>
+#include <qcoro/qcorosignal.h>
+
+#include <QCoreApplication>
 
 namespace velaro::app::testing {
 namespace VELARO_FILE_SCOPE {
@@ -90,6 +93,44 @@ TEST(ContactPick, WithNothingShownSelectAllDoesNothing) {
   EXPECT_EQ(model.count(), 0);
   EXPECT_FALSE(model.allSelected());
   EXPECT_EQ(model.countPieces(), (QStringList{"已选 ", " 人"}));
+}
+
+// A done step (the new group's name question) holds the page: "完成" is off
+// while it runs, a step that declines leaves the ticks, one that accepts
+// closes with them.
+TEST(ContactPick, ADoneStepKeepsThePageUntilItSaysToClose) {
+  QObject gate;  // a change of its name ends the step
+  QList<QStringList> asked;
+  bool close = false;
+  ContactPickModel model({.candidates = many(3),
+                          .minimum = 2,
+                          .whenDone = [&](QList<FriendPtr> friends) -> QCoro::Task<bool> {
+                            QStringList sids;
+                            for (const FriendPtr& contact : friends) sids.append(contact->sid);
+                            asked.append(sids);
+                            co_await qCoro(&gate, &QObject::objectNameChanged);
+                            co_return close;
+                          }});
+  model.toggle("S-02");
+  model.toggle("S-00");
+  model.done();
+  EXPECT_EQ(asked, (QList<QStringList>{{"S-00", "S-02"}})) << "in candidate order";
+  EXPECT_FALSE(model.canFinish()) << "while the step runs";
+  model.done();
+  EXPECT_EQ(asked.size(), 1) << "a second tap starts nothing";
+  gate.setObjectName("declined");
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(model.isOpen());
+  EXPECT_TRUE(model.canFinish());
+  EXPECT_EQ(model.count(), 2) << "the ticks stay";
+
+  close = true;
+  model.done();
+  gate.setObjectName("accepted");
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(model.isOpen());
+  ASSERT_TRUE(model.result().has_value());
+  EXPECT_EQ(model.result()->toStringList(), (QStringList{"S-00", "S-02"}));
 }
 
 }  // namespace

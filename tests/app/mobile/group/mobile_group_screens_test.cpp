@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <functional>
+#include <vector>
 
 #include "fake_media_outbox.h"
 #include "group_info_fixture.h"
@@ -186,6 +188,60 @@ TEST_F(MobileGroupScreens, ThePhonesGroupPageOffersNoDownloadNorPlaceAndKeepsIts
   ASSERT_NE(open({"group", group_->gid}, "mobile-group-screen"), nullptr);
   EXPECT_TRUE(shows("group-closed-note"));
   EXPECT_TRUE(shows("group-call-menu")) << "calls stay in a group that can no longer be written to";
+  pages().clear();
+}
+
+// The phone's @-mention chooser is a sheet on the page stack of the members
+// other than me; a tap inserts the name and a blank, a dismissal leaves the
+// "@" alone, and the tap that dismisses it opens nothing below.
+TEST_F(MobileGroupScreens, TypingAnAtOpensTheMembersSheetWhoseRowInsertsTheName) {
+  showMobile(false);
+  ASSERT_NE(open({"group", group_->gid}, "mobile-group-screen"), nullptr);
+  QQuickItem* field = find("composer-field");
+  ASSERT_NE(field, nullptr);
+  tap("composer-field");
+  const auto typeAt = [&] {
+    QTest::keyClick(&view, '@');
+    clock_.advance(0);
+    // The list's rows come with its layout.
+    return velaro::testing::runUntil([&] { return find("choose-one-row-" + bob_) != nullptr; });
+  };
+  ASSERT_TRUE(typeAt());
+  EXPECT_EQ(find("desktop-choose-one"), nullptr) << "not the desktop's dialog";
+  EXPECT_EQ(pages().rowCount(), 2) << "the sheet lies on the phone's stack, over the group";
+  EXPECT_EQ(textOf("choose-one-title"), "选择提醒的人");
+  EXPECT_EQ(find("choose-one-row-" + me_), nullptr) << "not me";
+  save(QStringLiteral("mobile-group-mention"), false);
+  const QString carol = state().groupState().memberName(account_, group_, carol_);
+  tap("choose-one-row-" + carol_);
+  ASSERT_TRUE(velaro::testing::runUntil([&] { return find("choose-one-sheet") == nullptr; }));
+  EXPECT_EQ(field->property("text").toString(), "@" + carol + " ");
+  EXPECT_EQ(pages().keys(), (QList<QStringList>{{"group", group_->gid}}));
+
+  // A back key, or a tap above the sheet: the group's title lies there and
+  // would open the info page.
+  QQuickItem* title = find("mobile-bar-title");
+  ASSERT_NE(title, nullptr);
+  const QPoint overTitle = title->mapToScene({title->width() / 2, title->height() / 2}).toPoint();
+  const std::vector<std::pair<const char*, std::function<void()>>> dismissals = {
+      {"Escape", [&] { QTest::keyClick(&view, Qt::Key_Escape); }},
+      {"Alt+Left", [&] { QTest::keyClick(&view, Qt::Key_Left, Qt::AltModifier); }},
+      {"a tap above", [&] { QTest::mouseClick(&view, Qt::LeftButton, {}, overTitle); }},
+  };
+  for (const auto& [how, dismiss] : dismissals) {
+    SCOPED_TRACE(how);
+    QTest::keyClick(&view, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(&view, Qt::Key_Backspace);
+    ASSERT_EQ(field->property("text").toString(), "");
+    ASSERT_TRUE(typeAt());
+    dismiss();
+    clock_.advance(0);
+    ASSERT_TRUE(velaro::testing::runUntil([&] { return find("choose-one-sheet") == nullptr; }));
+    EXPECT_EQ(field->property("text").toString(), "@") << "nothing inserted";
+    EXPECT_EQ(pages().keys(), (QList<QStringList>{{"group", group_->gid}})) << "nothing opened below";
+    // The field has the keys again, to go on typing.
+    tap("composer-field");
+  }
   pages().clear();
 }
 

@@ -283,6 +283,9 @@ TEST_F(CallScreens, AnInvitePickerWithNobodyToAddSaysSo) {
   EXPECT_EQ(picker.emptyText(), "没有可以邀请的人");
   EXPECT_EQ(picker.currentLetter(), "");
   EXPECT_EQ(picker.jump(0, 100), -1);
+  CallMemberPickerModel page({}, [](const QString&) { return QString(); }, {}, nullptr);
+  page.showAsSheet();
+  EXPECT_EQ(page.emptyText(), "没有可以添加的联系人") << "the phone's page";
 }
 
 // Knows of one running call, in the group "g1", and counts the checks.
