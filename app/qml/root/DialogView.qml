@@ -17,7 +17,8 @@ Loader {
     sourceComponent: (dialog.sheet ? ({ burn: burnSheet, "pin-setup": pinSetupSheet, "pin-entry": mobilePinEntry, messageMenu: messageActionBar, report: reportSheet,
                                     "avatar-picker": avatarEditScreen, card: contactCardScreen, "text-size": textSizeSheet,
                                     "avatar-crop": avatarCropPage, "friend-request": mobileRequestPage,
-                                    reapply: mobileReapplySheet })[kind] : undefined) ?? ({ confirm: confirmDialog, text: textDialog, messageMenu: messageMenu, burn: burnDialog,
+                                    reapply: mobileReapplySheet, link: linkComposeSheet, "link-auth": linkLoginSheet,
+                                    "link-urls": linkUrlSheet })[kind] : undefined) ?? ({ confirm: confirmDialog, text: textDialog, messageMenu: messageMenu, burn: burnDialog,
                     "sticker-manage": stickerManageDialog,
                     "pin-setup": pinSetupDialog, "pin-entry": pinEntryDialog, link: linkDialog,
                     "link-history": linkHistoryDialog, "link-auth": linkAuthDialog,
@@ -59,6 +60,9 @@ Loader {
     Component { id: linkDialog; LinkDialog { model: dialog } }
     Component { id: linkHistoryDialog; LinkHistoryDialog { model: dialog } }
     Component { id: linkAuthDialog; LinkAuthDialog { model: dialog } }
+    Component { id: linkComposeSheet; LinkComposeSheet { model: dialog } }
+    Component { id: linkLoginSheet; LinkLoginSheet { model: dialog } }
+    Component { id: linkUrlSheet; LinkUrlSheet { model: dialog } }
     Component { id: voiceChangerDialog; VoiceChangerDialog { model: dialog } }
     Component { id: sendConfirmDialog; SendConfirmDialog { model: dialog } }
     Component { id: mediaViewer; MediaViewer { model: dialog } }

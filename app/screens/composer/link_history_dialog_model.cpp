@@ -11,7 +11,9 @@ namespace velaro::app {
 LinkHistoryDialogModel::LinkHistoryDialogModel(QList<models::LinkPreset> history, Forget forget, QObject* parent)
     : DialogModel(parent), history_(std::move(history)), forget_(std::move(forget)) {}
 
-QString LinkHistoryDialogModel::title() const { return t(QStringLiteral("网址")); }
+QString LinkHistoryDialogModel::title() const {
+  return usedConfigurations_ ? t(QStringLiteral("用过的配置")) : t(QStringLiteral("网址"));
+}
 
 QString LinkHistoryDialogModel::newLabel() const { return t(QStringLiteral("新网址")); }
 
@@ -60,7 +62,12 @@ void LinkHistoryDialogModel::remove(int row) {
   const models::LinkPreset gone = history_.takeAt(row);
   if (forget_) forget_(gone);
   emit rowsChanged();
-  if (history_.isEmpty()) newAddress();
+  if (!history_.isEmpty()) return;
+  if (usedConfigurations_) {
+    dismiss();
+  } else {
+    newAddress();
+  }
 }
 
 }  // namespace velaro::app

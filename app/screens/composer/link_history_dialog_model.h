@@ -31,12 +31,18 @@ class LinkHistoryDialogModel : public DialogModel {
   Q_PROPERTY(QString cancelLabel READ cancelLabel NOTIFY textsChanged)
   Q_PROPERTY(QString hint READ hint NOTIFY textsChanged)
   Q_PROPERTY(QVariantList rows READ rows NOTIFY rowsChanged)
+  Q_PROPERTY(bool addRow READ addRow CONSTANT)
 
  public:
   using Forget = std::function<void(const models::LinkPreset&)>;
   LinkHistoryDialogModel(QList<models::LinkPreset> history, Forget forget, QObject* parent);
 
+  // The login sheet's "用过的配置": no add row, and deleting the last entry
+  // closes the list without a choice. Before it is shown.
+  void listUsedConfigurations() { usedConfigurations_ = true; }
+
   QString kind() const override { return QStringLiteral("link-history"); }
+  bool addRow() const { return !usedConfigurations_; }
   QString title() const;
   QString newLabel() const;
   QString editLabel() const;
@@ -65,6 +71,7 @@ class LinkHistoryDialogModel : public DialogModel {
 
   QList<models::LinkPreset> history_;
   Forget forget_;
+  bool usedConfigurations_ = false;
 };
 
 }  // namespace velaro::app

@@ -37,6 +37,7 @@ DialogFrame {
         }
         DashedAddRow {
             objectName: "link-add-new"
+            visible: dialog.model.addRow
             width: parent.width
             padding: 0
             label: dialog.model.newLabel
