@@ -1183,6 +1183,26 @@ TEST_F(MobileLinkSheets, UsedAddressesAndConfigurationsComeFromTheHistoryAndTheT
   EXPECT_EQ(find("link-dialog"), nullptr);
   EXPECT_EQ(find("link-history-row-2"), nullptr);
   EXPECT_EQ(find("history-site-name", find("link-history-row-0"))->property("text").toString(), "plain.example.org");
+
+  // The last row deleted, an empty compose sheet opens without a step back.
+  for (int left = 2; left > 0; --left) {
+    SCOPED_TRACE(left);
+    QQuickItem* row = find("link-history-row-0");
+    ASSERT_NE(row, nullptr);
+    slideOpen(view, row);
+    ASSERT_TRUE(until([&] { return find("swipe-face", row)->x() <= -160; }));
+    (void)view.grabWindow();
+    QQuickItem* gone = find("swipe-delete", row);
+    QTest::mouseClick(&view, Qt::LeftButton, {}, gone->mapToScene({gone->width() / 2, gone->height() / 2}).toPoint());
+    ASSERT_TRUE(until([&] { return find(QStringLiteral("link-history-row-%1").arg(left - 1)) == nullptr; }));
+  }
+  ASSERT_TRUE(until([&] { return find("link-dialog") != nullptr; }));
+  EXPECT_TRUE(account_->linkHistory.isEmpty());
+  EXPECT_EQ(textOf("link-url"), "https://");
+  EXPECT_FALSE(shows("link-used-urls"));
+  tap("link-back-to-list");
+  clock_.advance(0);
+  EXPECT_NE(find("link-dialog"), nullptr) << "nothing left to go back to";
 }
 
 // A menu on the page stack over the conversations: the tap on its entry is
