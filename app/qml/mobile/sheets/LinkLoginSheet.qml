@@ -11,7 +11,7 @@ MobileSheet {
     objectName: "link-auth-dialog"
     onDismissed: model.dismiss()
 
-    component Label: Text {
+    component FieldLabel: Text {
         textFormat: Text.PlainText
         topPadding: 12
         bottomPadding: 6
@@ -68,7 +68,7 @@ MobileSheet {
                 }
             }
             Item { width: 1; height: 8 }
-            Label { text: sheet.model.urlLabel }
+            FieldLabel { text: sheet.model.urlLabel }
             SheetLinkField {
                 name: "link-auth-url"
                 width: parent.width
@@ -79,7 +79,7 @@ MobileSheet {
                 onAccepted: sheet.model.done()
                 Component.onCompleted: if (sheet.model.urlFirst) field.forceActiveFocus()
             }
-            Label { text: sheet.model.tokenLabel }
+            FieldLabel { text: sheet.model.tokenLabel }
             SheetField {
                 objectName: "link-root-token"
                 width: parent.width
@@ -99,7 +99,7 @@ MobileSheet {
                 font.pixelSize: 12 * AppTheme.textScale
                 color: AppTheme.error
             }
-            Label { text: sheet.model.lifetimeLabel }
+            FieldLabel { text: sheet.model.lifetimeLabel }
             Flow {
                 width: parent.width
                 spacing: 8
@@ -165,7 +165,7 @@ MobileSheet {
                 visible: sheet.model.extra
                 width: parent.width
                 spacing: 0
-                Label { text: sheet.model.callbackLabel; topPadding: 4 }
+                FieldLabel { text: sheet.model.callbackLabel; topPadding: 4 }
                 SheetLinkField {
                     name: "link-callback"
                     width: parent.width
@@ -190,7 +190,7 @@ MobileSheet {
                         }
                     ]
                 }
-                Label { text: sheet.model.extLabel }
+                FieldLabel { text: sheet.model.extLabel }
                 TextArea {
                     id: ext
                     objectName: "link-ext"
