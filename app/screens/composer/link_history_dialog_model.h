@@ -50,7 +50,8 @@ class LinkHistoryDialogModel : public DialogModel {
   QString shareLabel() const;
   QString cancelLabel() const;
   QString hint() const;
-  // {"url", "site", "meta"} per entry; meta is empty without a login.
+  // {"url", "site", "meta", "lifetime", "callbackHost"} per entry; meta is
+  // the login's line, its two parts apart for the phone; all empty without a login.
   QVariantList rows() const;
 
   Q_INVOKABLE void share(int row);
@@ -62,6 +63,8 @@ class LinkHistoryDialogModel : public DialogModel {
   static LinkHistoryChoice choiceOf(const QVariant& result) { return result.value<LinkHistoryChoice>(); }
   // The lifetime's label, then the callback's host when there is one.
   static QString loginLine(const models::LinkPreset& preset);
+  // The callback's host (the callback itself when it does not parse); empty without one.
+  static QString callbackHost(const models::LinkPreset& preset);
 
  signals:
   void rowsChanged();

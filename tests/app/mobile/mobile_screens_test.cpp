@@ -900,6 +900,9 @@ TEST_F(MobileScreens, TheLinkHistorySheetsRowsSlideAsideToEditAndDeleteAndAFaile
   EXPECT_EQ(find("message-action-bar"), nullptr) << "the press was the sheet's alone";
   EXPECT_EQ(pages().rowCount(), 2) << "the conversation and its sheet";
   EXPECT_EQ(textOf("history-site-name", row(1)), "login.example.com");
+  EXPECT_EQ(textOf("link-meta-lifetime", row(1)), "1 小时") << "the login's line, its parts after their icons";
+  EXPECT_EQ(textOf("link-meta-callback", row(1)), "cb.example.net");
+  EXPECT_FALSE(find("link-preset-meta", row(0))->isVisible()) << "no login, no line";
   save(QStringLiteral("mobile-link-history-swipe"), false);
   QQuickItem* edit = find("swipe-action-0", row(1));
   ASSERT_NE(edit, nullptr);
