@@ -2,9 +2,10 @@
 
 namespace velaro::app {
 
-void SnackController::show(const QString& text, qint64 durationMs) {
+void SnackController::show(const QString& text, qint64 durationMs, bool edgeToEdge) {
   hideTimer_.reset();
   text_ = text;
+  edgeToEdge_ = edgeToEdge;
   visible_ = true;
   emit changed();
   hideTimer_.emplace(clock_.startTimer(durationMs, [this] { dismiss(); }));

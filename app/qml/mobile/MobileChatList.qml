@@ -81,10 +81,17 @@ Item {
             height: visible ? implicitHeight : 0
             topPadding: 4
             bottomPadding: 4
+            // The phone's form: a filled pill at the rows' 16 px margins,
+            // the chips in the primary colour when chosen.
             SearchBox {
                 objectName: "mobile-chat-search"
                 width: parent.width
+                implicitHeight: 52
                 hint: L10n.t("搜索")
+                fill: AppTheme.dark ? AppTheme.surfaceContainerHighest : "white"
+                sideMargin: 16
+                fillRadius: 22
+                fontSize: 15
                 onTextChanged: chatList.model.search = text
             }
             FilterChips {
@@ -92,6 +99,12 @@ Item {
                 width: parent.width
                 items: chatList.model.filters
                 selected: chatList.model.filter
+                chipColor: AppTheme.dark ? AppTheme.surfaceContainerHighest : "white"
+                selectedColor: AppTheme.primary
+                selectedTextColor: AppTheme.onPrimary
+                sideMargin: 16
+                chipHeight: 34
+                fontSize: 14
                 onChanged: (value) => chatList.model.filter = value
             }
         }

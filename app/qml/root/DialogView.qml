@@ -18,7 +18,8 @@ Loader {
                                     "avatar-picker": avatarEditScreen, card: contactCardScreen, "text-size": textSizeSheet,
                                     "avatar-crop": avatarCropPage, "friend-request": mobileRequestPage,
                                     reapply: mobileReapplySheet, "choose-one": chooseOneSheet,
-                                    "call-member-picker": mobileCallMemberPick })[kind] : undefined) ?? ({ confirm: confirmDialog, text: textDialog, messageMenu: messageMenu, burn: burnDialog,
+                                    "call-member-picker": mobileCallMemberPick, link: linkComposeSheet, "link-auth": linkLoginSheet,
+                                    "link-urls": linkUrlSheet })[kind] : undefined) ?? ({ confirm: confirmDialog, text: textDialog, messageMenu: messageMenu, burn: burnDialog,
                     "sticker-manage": stickerManageDialog,
                     "pin-setup": pinSetupDialog, "pin-entry": pinEntryDialog, link: linkDialog,
                     "link-history": linkHistoryDialog, "link-auth": linkAuthDialog,
@@ -60,6 +61,9 @@ Loader {
     Component { id: linkDialog; LinkDialog { model: dialog } }
     Component { id: linkHistoryDialog; LinkHistoryDialog { model: dialog } }
     Component { id: linkAuthDialog; LinkAuthDialog { model: dialog } }
+    Component { id: linkComposeSheet; LinkComposeSheet { model: dialog } }
+    Component { id: linkLoginSheet; LinkLoginSheet { model: dialog } }
+    Component { id: linkUrlSheet; LinkUrlSheet { model: dialog } }
     Component { id: voiceChangerDialog; VoiceChangerDialog { model: dialog } }
     Component { id: sendConfirmDialog; SendConfirmDialog { model: dialog } }
     Component { id: mediaViewer; MediaViewer { model: dialog } }

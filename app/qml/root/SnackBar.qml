@@ -1,7 +1,8 @@
 import QtQuick
 import Sorvani.App
 
-// The floating snack bar at the bottom of the window.
+// The floating snack bar at the bottom of the window; the toast above the
+// phone's sheets spans the window but 16 px at either side.
 Rectangle {
     objectName: "snack"
     readonly property var snack: WindowUi.snack
@@ -9,7 +10,7 @@ Rectangle {
     anchors.horizontalCenter: parent.horizontalCenter
     anchors.bottom: parent.bottom
     anchors.bottomMargin: 24
-    width: Math.min(label.implicitWidth + 40, parent.width - 48)
+    width: snack.edgeToEdge ? parent.width - 32 : Math.min(label.implicitWidth + 40, parent.width - 48)
     height: label.implicitHeight + 28
     radius: 12
     color: AppTheme.snackBackground
@@ -25,7 +26,7 @@ Rectangle {
         color: AppTheme.snackText
         font.pixelSize: 15 * AppTheme.textScale
         wrapMode: Text.Wrap
-        horizontalAlignment: Text.AlignHCenter
+        horizontalAlignment: parent.snack.edgeToEdge ? Text.AlignLeft : Text.AlignHCenter
         // Told to a screen reader as it shows.
         Accessible.role: Accessible.AlertMessage
         Accessible.name: text

@@ -1,5 +1,6 @@
 #include "screens/composer/link_auth_dialog_model.h"
 
+#include <QPointer>
 #include <QVariantMap>
 #include <chrono>
 
@@ -8,12 +9,15 @@
 #include "links/link_tokens.h"
 #include "screens/composer/composer_devices.h"
 #include "screens/composer/field_limit.h"
+#include "runtime/detached.h"
 #include "screens/composer/link_history_dialog_model.h"
+#include "screens/kit/window_ui_host.h"
 
 namespace velaro::app {
 namespace {
 
 const QString kDefaultCallbackStart = QStringLiteral("https://");
+const QString kDefaultAddressStart = QStringLiteral("https://");
 
 std::optional<int> lifetimeIndex(qint64 seconds) {
   for (std::size_t index = 0; index < linkLifetimes.size(); ++index) {
@@ -27,10 +31,10 @@ qint64 secondsOf(models::Duration life) { return std::chrono::duration_cast<std:
 }  // namespace
 
 LinkAuthDialogModel::LinkAuthDialogModel(RootTokens rootTokens, std::optional<models::LinkAuthDraft> current,
-                                         QList<models::LinkPreset> used, const Clipboard* clipboard, QObject* parent)
+                                         UsedList used, const Clipboard* clipboard, QObject* parent)
     : DialogModel(parent),
       rootTokens_(std::move(rootTokens)),
-      used_(std::move(used)),
+      used_(used ? std::move(used) : std::make_shared<QList<models::LinkPreset>>()),
       clipboard_(clipboard),
       callback_(kDefaultCallbackStart) {
   if (!current) return;
@@ -42,13 +46,38 @@ LinkAuthDialogModel::LinkAuthDialogModel(RootTokens rootTokens, std::optional<mo
   ext_ = current->ext;
 }
 
+void LinkAuthDialogModel::offerAddress(WindowUiHost& ui, const QString& address, Forget forget) {
+  ui_ = &ui;
+  forget_ = std::move(forget);
+  url_ = address.isEmpty() ? kDefaultAddressStart : address;
+  urlFirst_ = !normalizeLink(url_).has_value();
+}
+
 QString LinkAuthDialogModel::title() const { return t(QStringLiteral("高级")); }
+
+QString LinkAuthDialogModel::urlLabel() const { return t(QStringLiteral("输入网址")); }
+
+void LinkAuthDialogModel::setUrl(const QString& text) {
+  const FieldValue edited{.text = text, .selectionStart = text.size(), .selectionEnd = text.size()};
+  const QString kept = dropDefaultPrefix(edited).text;
+  if (kept == url_) return;
+  url_ = kept;
+  emit changed();
+}
+
+bool LinkAuthDialogModel::badUrl() const {
+  if (!addressOffered()) return false;
+  const QString trimmed = trimLinkSpace(url_);
+  return !trimmed.isEmpty() && trimmed != kDefaultAddressStart && !normalizeLink(url_);
+}
+
+QString LinkAuthDialogModel::urlError() const { return badUrl() ? t(QStringLiteral("网址格式不对")) : QString(); }
 
 QString LinkAuthDialogModel::presetsLabel() const { return t(QStringLiteral("用过的配置")); }
 
 QVariantList LinkAuthDialogModel::presets() const {
   QVariantList rows;
-  for (const models::LinkPreset& preset : used_) {
+  for (const models::LinkPreset& preset : *used_) {
     rows.append(QVariantMap{{QStringLiteral("site"), siteName(preset.url)},
                             {QStringLiteral("meta"), LinkHistoryDialogModel::loginLine(preset)}});
   }
@@ -118,6 +147,7 @@ void LinkAuthDialogModel::setExt(const QString& text) {
 }
 
 bool LinkAuthDialogModel::canFinish() const {
+  if (badUrl()) return false;
   const QString callback = effectiveCallback();
   return callback.isEmpty() || (isLinkCallback(callback) && !token_.trimmed().isEmpty());
 }
@@ -147,8 +177,10 @@ void LinkAuthDialogModel::pasteCallback() {
 }
 
 void LinkAuthDialogModel::load(int row) {
-  if (!valid(row)) return;
-  const models::LinkPreset& preset = used_[row];
+  if (valid(row)) loadPreset((*used_)[row]);
+}
+
+void LinkAuthDialogModel::loadPreset(const models::LinkPreset& preset) {
   token_ = preset.rootToken;
   if (const std::optional<int> index = lifetimeIndex(secondsOf(preset.lifetime))) lifetime_ = *index;
   callback_ = preset.callback.isEmpty() ? kDefaultCallbackStart : preset.callback;
@@ -158,13 +190,46 @@ void LinkAuthDialogModel::load(int row) {
 }
 
 void LinkAuthDialogModel::share(int row) {
-  if (valid(row)) finish(QVariant::fromValue(LinkAuthResult{.auth = used_[row].draft(), .shared = used_[row]}));
+  if (!valid(row)) return;
+  const models::LinkPreset preset = (*used_)[row];
+  finish(QVariant::fromValue(LinkAuthResult{.auth = preset.draft(), .shared = preset, .url = {}, .edited = {}}));
+}
+
+void LinkAuthDialogModel::pickPreset() { startDetached(pickingPreset(), QStringLiteral("used link logins")); }
+
+QCoro::Task<void> LinkAuthDialogModel::pickingPreset() {
+  if (!ui_ || used_->isEmpty() || !isOpen()) co_return;
+  QPointer<LinkAuthDialogModel> self(this);
+  LinkHistoryDialogModel::Forget forgetHere = [self, used = used_, forget = forget_](const models::LinkPreset& preset) {
+    used->removeAll(preset);
+    if (forget) forget(preset);
+    if (self) emit self->changed();
+  };
+  auto* list = new LinkHistoryDialogModel(*used_, std::move(forgetHere), ui_);
+  list->listUsedConfigurations();
+  list->showAsSheet();
+  const std::optional<QVariant> answer = co_await ui_->show(list);
+  if (!self || !isOpen()) co_return;
+  emit changed();  // the list may have shrunk, to nothing
+  if (!answer) co_return;
+  const LinkHistoryChoice choice = LinkHistoryDialogModel::choiceOf(*answer);
+  if (!choice.preset) co_return;
+  if (!choice.edit) {
+    finish(QVariant::fromValue(
+        LinkAuthResult{.auth = choice.preset->draft(), .shared = choice.preset, .url = {}, .edited = {}}));
+    co_return;
+  }
+  edited_ = choice.preset;
+  url_ = choice.preset->url;
+  loadPreset(*choice.preset);
 }
 
 void LinkAuthDialogModel::done() {
   if (!canFinish()) return;
   const QString token = token_.trimmed();
   LinkAuthResult result;
+  if (addressOffered()) result.url = url_;
+  result.edited = edited_;
   if (!token.isEmpty()) {
     const auto life = std::chrono::seconds(linkLifetimes[static_cast<std::size_t>(lifetime_)].seconds);
     result.auth = models::LinkAuthDraft{.root = token, .life = life, .cb = effectiveCallback(), .ext = effectiveExt()};

@@ -2,7 +2,11 @@
 
 #include <QMap>
 #include <QVariantList>
+#include <functional>
+#include <memory>
 #include <optional>
+
+#include <qcoro/qcorotask.h>
 
 #include "models/link_preset.h"
 #include "screens/kit/dialog_model.h"
@@ -10,12 +14,17 @@
 namespace velaro::app {
 
 class Clipboard;
+class WindowUiHost;
 
 // What the login dialog closed with: the login to attach (none removes it)
 // and, when a used configuration was shared as it is, that configuration.
+// The phone's sheet also gives its address text as typed and the used
+// configuration it loaded, which the link then replaces in the history.
 struct LinkAuthResult {
   std::optional<models::LinkAuthDraft> auth;
   std::optional<models::LinkPreset> shared;
+  std::optional<QString> url;
+  std::optional<models::LinkPreset> edited;
 };
 
 // The login settings of a link: a root token, one of the offered lifetimes
@@ -27,7 +36,14 @@ class LinkAuthDialogModel : public DialogModel {
   QML_UNCREATABLE("opened through the link dialog")
   Q_PROPERTY(QString title READ title NOTIFY textsChanged)
   Q_PROPERTY(QString presetsLabel READ presetsLabel NOTIFY textsChanged)
-  Q_PROPERTY(QVariantList presets READ presets CONSTANT)
+  Q_PROPERTY(QVariantList presets READ presets NOTIFY changed)
+  Q_PROPERTY(bool hasUsed READ hasUsed NOTIFY changed)
+  Q_PROPERTY(bool addressOffered READ addressOffered CONSTANT)
+  Q_PROPERTY(QString urlLabel READ urlLabel NOTIFY textsChanged)
+  Q_PROPERTY(QString urlPlaceholder READ urlPlaceholder CONSTANT)
+  Q_PROPERTY(QString url READ url WRITE setUrl NOTIFY changed)
+  Q_PROPERTY(QString urlError READ urlError NOTIFY changed)
+  Q_PROPERTY(bool urlFirst READ urlFirst CONSTANT)
   Q_PROPERTY(QString shareLabel READ shareLabel NOTIFY textsChanged)
   Q_PROPERTY(QString tokenLabel READ tokenLabel NOTIFY textsChanged)
   Q_PROPERTY(QString lifetimeLabel READ lifetimeLabel NOTIFY textsChanged)
@@ -54,16 +70,35 @@ class LinkAuthDialogModel : public DialogModel {
   // Root tokens used before with the lifetime last used, in seconds (0 for
   // none); the used configurations all carry a root token.
   using RootTokens = QMap<QString, qint64>;
+  // Shared with the link dialog: what is deleted here is gone there too.
+  using UsedList = std::shared_ptr<QList<models::LinkPreset>>;
+  using Forget = std::function<void(const models::LinkPreset&)>;
   static constexpr int kMaxExtLength = 2048;
 
-  LinkAuthDialogModel(RootTokens rootTokens, std::optional<models::LinkAuthDraft> current,
-                      QList<models::LinkPreset> used, const Clipboard* clipboard, QObject* parent);
+  LinkAuthDialogModel(RootTokens rootTokens, std::optional<models::LinkAuthDraft> current, UsedList used,
+                      const Clipboard* clipboard, QObject* parent);
+
+  // The phone's sheet: the link's address to edit here too (the bare
+  // "https://" when empty), and the used configurations listed on a sheet
+  // of their own, where they can be deleted. Before it is shown.
+  void offerAddress(WindowUiHost& ui, const QString& address, Forget forget);
 
   QString kind() const override { return QStringLiteral("link-auth"); }
   QString title() const;
   QString presetsLabel() const;
   // {"site", "meta"} per used configuration.
   QVariantList presets() const;
+  bool hasUsed() const { return !used_->isEmpty(); }
+  bool addressOffered() const { return ui_ != nullptr; }
+  QString urlLabel() const;
+  QString urlPlaceholder() const { return QStringLiteral("https://example.com"); }
+  QString url() const { return url_; }
+  // A full address typed or pasted after the starting "https://" keeps one scheme.
+  void setUrl(const QString& text);
+  // "网址格式不对" once the address is neither empty, the bare start nor an address.
+  QString urlError() const;
+  // The address takes the focus when it is not one yet, else the root token.
+  bool urlFirst() const { return urlFirst_; }
   QString shareLabel() const;
   QString tokenLabel() const;
   QString lifetimeLabel() const;
@@ -105,6 +140,10 @@ class LinkAuthDialogModel : public DialogModel {
   Q_INVOKABLE void load(int row);
   // Closes with a used configuration as it is.
   Q_INVOKABLE void share(int row);
+  // The phone's list of the used configurations: share one, load one for
+  // editing, or delete.
+  Q_INVOKABLE void pickPreset();
+  QCoro::Task<void> pickingPreset();
   Q_INVOKABLE void done();
   Q_INVOKABLE void cancel() { dismiss(); }
 
@@ -118,10 +157,17 @@ class LinkAuthDialogModel : public DialogModel {
   // section is closed, and the bare "https://" is no callback.
   QString effectiveCallback() const;
   QString effectiveExt() const;
-  bool valid(int row) const { return row >= 0 && row < used_.size(); }
+  bool valid(int row) const { return row >= 0 && row < used_->size(); }
+  bool badUrl() const;
+  void loadPreset(const models::LinkPreset& preset);
 
   RootTokens rootTokens_;
-  QList<models::LinkPreset> used_;
+  UsedList used_;
+  WindowUiHost* ui_ = nullptr;
+  Forget forget_;
+  QString url_;
+  bool urlFirst_ = false;
+  std::optional<models::LinkPreset> edited_;
   const Clipboard* clipboard_;
   QString token_;
   int lifetime_ = 1;

@@ -7,6 +7,7 @@
 #include "links/link_rules.h"
 #include "runtime/detached.h"
 #include "screens/composer/composer_devices.h"
+#include "screens/composer/link_url_pick_model.h"
 #include "screens/kit/window_ui_host.h"
 #include "ui/feedback.h"
 
@@ -24,9 +25,11 @@ LinkDialogModel::LinkDialogModel(WindowUiHost& ui, const Clipboard* clipboard, s
       clipboard_(clipboard),
       edited_(std::move(edited)),
       rootTokens_(std::move(rootTokens)),
-      used_(std::move(used)),
+      used_(std::make_shared<QList<models::LinkPreset>>(std::move(used))),
       url_(edited_ ? edited_->url : kDefaultStart),
       auth_(edited_ ? edited_->draft() : std::nullopt) {}
+
+void LinkDialogModel::offerSheetSteps(SheetSteps steps) { steps_ = std::move(steps); }
 
 QString LinkDialogModel::title() const { return t(QStringLiteral("网址")); }
 
@@ -41,6 +44,10 @@ QString LinkDialogModel::sendLabel() const { return t(QStringLiteral("发送"));
 QString LinkDialogModel::cancelLabel() const { return t(QStringLiteral("取消")); }
 
 QString LinkDialogModel::advancedLabel() const { return t(QStringLiteral("高级选项")); }
+
+QString LinkDialogModel::doneLabel() const { return t(QStringLiteral("完成")); }
+
+QString LinkDialogModel::usedUrlsLabel() const { return t(QStringLiteral("用过的网址")); }
 
 void LinkDialogModel::setUrl(const QString& text) {
   const FieldValue edited{.text = text, .selectionStart = text.size(), .selectionEnd = text.size()};
@@ -73,9 +80,14 @@ void LinkDialogModel::pasteAll() {
   const chat::LinkPasteResult pasted = chat::parseLinkPaste(clipboardText());
   if (!isOpen()) return;
   if (!pasted.preset) {
-    showSnack(ui_, t(pasted.error), 3000);
+    if (sheet()) {
+      ui_.showSheetToast(t(pasted.error));
+    } else {
+      showSnack(ui_, t(pasted.error), 3000);
+    }
     return;
   }
+  if (sheet()) edited_.reset();
   auth_ = pasted.preset->draft();
   url_ = pasted.preset->url;
   emit changed();
@@ -87,7 +99,10 @@ QCoro::Task<void> LinkDialogModel::editLogin() {
   if (!rootTokens_ || !isOpen()) co_return;
   QPointer<LinkDialogModel> self(this);
   auto* login = new LinkAuthDialogModel(*rootTokens_, auth_, used_, clipboard_, &ui_);
-  if (sheet()) login->showAsSheet();  // the login follows the form of its link
+  if (sheet()) {  // the login follows the form of its link
+    login->showAsSheet();
+    login->offerAddress(ui_, url_, steps_.forget);
+  }
   const std::optional<QVariant> answer = co_await ui_.show(login);
   if (!answer || !self || !isOpen()) co_return;
   const LinkAuthResult result = LinkAuthDialogModel::resultOf(*answer);
@@ -96,8 +111,27 @@ QCoro::Task<void> LinkDialogModel::editLogin() {
     co_return;
   }
   auth_ = result.auth;
+  if (result.edited) edited_ = result.edited;
+  if (result.url) url_ = *result.url;
   emit changed();
   send();
+}
+
+void LinkDialogModel::back() {
+  if (canGoBack()) finish(QVariant::fromValue(chat::LinkCompose::back()));
+}
+
+void LinkDialogModel::pickUrl() { startDetached(pickingUrl(), QStringLiteral("used link addresses")); }
+
+QCoro::Task<void> LinkDialogModel::pickingUrl() {
+  if (!hasAddresses() || !isOpen()) co_return;
+  QPointer<LinkDialogModel> self(this);
+  auto* list = new LinkUrlPickModel(steps_.addresses, &ui_);
+  list->showAsSheet();
+  const std::optional<QVariant> answer = co_await ui_.show(list);
+  if (!answer || !self || !isOpen()) co_return;
+  url_ = answer->toString();
+  emit changed();
 }
 
 void LinkDialogModel::send() {

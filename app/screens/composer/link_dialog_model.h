@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStringList>
 #include <QVariantList>
 #include <optional>
 
@@ -16,7 +17,9 @@ class WindowUiHost;
 
 // The web address to send: the address field with its site name and format
 // error, a plain paste and, where logins are offered, pasting whole link
-// settings and the login dialog. Closes with a chat::LinkCompose.
+// settings and the login dialog. Closes with a chat::LinkCompose. The phone's
+// sheet adds a step back to the history list, the addresses used before and
+// "完成" in place of "发送" and "取消".
 class LinkDialogModel : public DialogModel {
   Q_OBJECT
   QML_ELEMENT
@@ -29,7 +32,11 @@ class LinkDialogModel : public DialogModel {
   Q_PROPERTY(QString sendLabel READ sendLabel NOTIFY textsChanged)
   Q_PROPERTY(QString cancelLabel READ cancelLabel NOTIFY textsChanged)
   Q_PROPERTY(QString advancedLabel READ advancedLabel NOTIFY textsChanged)
+  Q_PROPERTY(QString doneLabel READ doneLabel NOTIFY textsChanged)
+  Q_PROPERTY(QString usedUrlsLabel READ usedUrlsLabel NOTIFY textsChanged)
   Q_PROPERTY(bool offersLogin READ offersLogin CONSTANT)
+  Q_PROPERTY(bool canGoBack READ canGoBack CONSTANT)
+  Q_PROPERTY(bool hasAddresses READ hasAddresses CONSTANT)
   Q_PROPERTY(QString url READ url WRITE setUrl NOTIFY changed)
   Q_PROPERTY(QString siteName READ siteName NOTIFY changed)
   Q_PROPERTY(QString urlError READ urlError NOTIFY changed)
@@ -43,6 +50,16 @@ class LinkDialogModel : public DialogModel {
                   std::optional<LinkAuthDialogModel::RootTokens> rootTokens, QList<models::LinkPreset> used,
                   QObject* parent);
 
+  // The phone's steps, before it is shown: the addresses sent before (each
+  // once), whether "网址" leads back to the history list, and the flow's
+  // delete of a history entry, which the login sheet's list offers.
+  struct SheetSteps {
+    QStringList addresses;
+    bool back = false;
+    LinkAuthDialogModel::Forget forget;
+  };
+  void offerSheetSteps(SheetSteps steps);
+
   QString kind() const override { return QStringLiteral("link"); }
   QString title() const;
   QString fieldLabel() const;
@@ -52,7 +69,11 @@ class LinkDialogModel : public DialogModel {
   QString sendLabel() const;
   QString cancelLabel() const;
   QString advancedLabel() const;
+  QString doneLabel() const;
+  QString usedUrlsLabel() const;
   bool offersLogin() const { return rootTokens_.has_value(); }
+  bool canGoBack() const { return steps_.back; }
+  bool hasAddresses() const { return !steps_.addresses.isEmpty(); }
 
   QString url() const { return url_; }
   // A typed edit; a full address typed or pasted after the starting
@@ -67,9 +88,15 @@ class LinkDialogModel : public DialogModel {
 
   // The clipboard's text replaces the address; an empty clipboard changes nothing.
   Q_INVOKABLE void paste();
-  // Link settings from the clipboard set the address and the login; a text
-  // that is not settings shows why and changes nothing.
+  // Link settings from the clipboard set the address and the login (on the
+  // phone they no longer replace the entry being edited); a text that is
+  // not settings shows why and changes nothing.
   Q_INVOKABLE void pasteAll();
+  // Closes with the back marker when a step back exists.
+  Q_INVOKABLE void back();
+  // The phone's list of the addresses used before: the one chosen replaces the field.
+  Q_INVOKABLE void pickUrl();
+  QCoro::Task<void> pickingUrl();
   // The login dialog: its settings replace the attached ones and, with a
   // valid address, send at once; a shared configuration is sent as it is.
   Q_INVOKABLE void advanced();
@@ -90,7 +117,8 @@ class LinkDialogModel : public DialogModel {
   const Clipboard* clipboard_;
   std::optional<models::LinkPreset> edited_;
   std::optional<LinkAuthDialogModel::RootTokens> rootTokens_;
-  QList<models::LinkPreset> used_;
+  LinkAuthDialogModel::UsedList used_;
+  SheetSteps steps_;
   QString url_;
   std::optional<models::LinkAuthDraft> auth_;
 };

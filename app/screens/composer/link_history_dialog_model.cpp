@@ -11,7 +11,9 @@ namespace velaro::app {
 LinkHistoryDialogModel::LinkHistoryDialogModel(QList<models::LinkPreset> history, Forget forget, QObject* parent)
     : DialogModel(parent), history_(std::move(history)), forget_(std::move(forget)) {}
 
-QString LinkHistoryDialogModel::title() const { return t(QStringLiteral("网址")); }
+QString LinkHistoryDialogModel::title() const {
+  return usedConfigurations_ ? t(QStringLiteral("用过的配置")) : t(QStringLiteral("网址"));
+}
 
 QString LinkHistoryDialogModel::newLabel() const { return t(QStringLiteral("新网址")); }
 
@@ -27,12 +29,16 @@ QString LinkHistoryDialogModel::hint() const {
   return t(QStringLiteral("点右边的分享按钮发出，向左滑可以编辑或删除"));
 }
 
+QString LinkHistoryDialogModel::callbackHost(const models::LinkPreset& preset) {
+  if (!preset.hasAuth() || preset.callback.isEmpty()) return {};
+  const QUrl callback(preset.callback, QUrl::StrictMode);
+  return callback.isValid() ? callback.host() : preset.callback;
+}
+
 QString LinkHistoryDialogModel::loginLine(const models::LinkPreset& preset) {
   if (!preset.hasAuth()) return {};
   QString line = linkLifetimeLabel(preset.lifetime);
-  if (preset.callback.isEmpty()) return line;
-  const QUrl callback(preset.callback, QUrl::StrictMode);
-  const QString host = callback.isValid() ? callback.host() : preset.callback;
+  const QString host = callbackHost(preset);
   if (!host.isEmpty()) line += QStringLiteral(" · ") + host;
   return line;
 }
@@ -42,7 +48,9 @@ QVariantList LinkHistoryDialogModel::rows() const {
   for (const models::LinkPreset& preset : history_) {
     list.append(QVariantMap{{QStringLiteral("url"), preset.url},
                             {QStringLiteral("site"), siteName(preset.url)},
-                            {QStringLiteral("meta"), loginLine(preset)}});
+                            {QStringLiteral("meta"), loginLine(preset)},
+                            {QStringLiteral("lifetime"), preset.hasAuth() ? linkLifetimeLabel(preset.lifetime) : QString()},
+                            {QStringLiteral("callbackHost"), callbackHost(preset)}});
   }
   return list;
 }
@@ -60,7 +68,12 @@ void LinkHistoryDialogModel::remove(int row) {
   const models::LinkPreset gone = history_.takeAt(row);
   if (forget_) forget_(gone);
   emit rowsChanged();
-  if (history_.isEmpty()) newAddress();
+  if (!history_.isEmpty()) return;
+  if (usedConfigurations_) {
+    dismiss();
+  } else {
+    newAddress();
+  }
 }
 
 }  // namespace velaro::app

@@ -31,12 +31,18 @@ class LinkHistoryDialogModel : public DialogModel {
   Q_PROPERTY(QString cancelLabel READ cancelLabel NOTIFY textsChanged)
   Q_PROPERTY(QString hint READ hint NOTIFY textsChanged)
   Q_PROPERTY(QVariantList rows READ rows NOTIFY rowsChanged)
+  Q_PROPERTY(bool addRow READ addRow CONSTANT)
 
  public:
   using Forget = std::function<void(const models::LinkPreset&)>;
   LinkHistoryDialogModel(QList<models::LinkPreset> history, Forget forget, QObject* parent);
 
+  // The login sheet's "用过的配置": no add row, and deleting the last entry
+  // closes the list without a choice. Before it is shown.
+  void listUsedConfigurations() { usedConfigurations_ = true; }
+
   QString kind() const override { return QStringLiteral("link-history"); }
+  bool addRow() const { return !usedConfigurations_; }
   QString title() const;
   QString newLabel() const;
   QString editLabel() const;
@@ -44,7 +50,8 @@ class LinkHistoryDialogModel : public DialogModel {
   QString shareLabel() const;
   QString cancelLabel() const;
   QString hint() const;
-  // {"url", "site", "meta"} per entry; meta is empty without a login.
+  // {"url", "site", "meta", "lifetime", "callbackHost"} per entry; meta is
+  // the login's line, its two parts apart for the phone; all empty without a login.
   QVariantList rows() const;
 
   Q_INVOKABLE void share(int row);
@@ -56,6 +63,8 @@ class LinkHistoryDialogModel : public DialogModel {
   static LinkHistoryChoice choiceOf(const QVariant& result) { return result.value<LinkHistoryChoice>(); }
   // The lifetime's label, then the callback's host when there is one.
   static QString loginLine(const models::LinkPreset& preset);
+  // The callback's host (the callback itself when it does not parse); empty without one.
+  static QString callbackHost(const models::LinkPreset& preset);
 
  signals:
   void rowsChanged();
@@ -65,6 +74,7 @@ class LinkHistoryDialogModel : public DialogModel {
 
   QList<models::LinkPreset> history_;
   Forget forget_;
+  bool usedConfigurations_ = false;
 };
 
 }  // namespace velaro::app

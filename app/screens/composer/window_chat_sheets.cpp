@@ -131,36 +131,47 @@ LinkAuthDialogModel::RootTokens rootTokensOf(const models::SubAccount& account) 
 }  // namespace
 
 QCoro::Task<std::optional<chat::LinkCompose>> WindowChatSheets::composeLink(AccountPtr account, LinkForget forget) {
-  std::optional<models::LinkPreset> edited;
-  // A working copy: what the history dialog deletes is gone from the used logins too.
+  // A working copy: what the history or the login sheet deletes is gone from
+  // both, and each equal entry is reported once.
   auto history = std::make_shared<QList<models::LinkPreset>>(account ? account->linkHistory : QList<models::LinkPreset>());
-  if (!history->isEmpty()) {
-    LinkForget forgetHere = [history, forget = std::move(forget)](const models::LinkPreset& preset) {
-      history->removeOne(preset);
+  const LinkForget forgetHere = [history, forget = std::move(forget)](const models::LinkPreset& preset) {
+    while (history->removeOne(preset)) {
       if (forget) forget(preset);
-    };
-    const std::optional<QVariant> chosen =
-        co_await ui_.show(formed(new LinkHistoryDialogModel(*history, std::move(forgetHere), &ui_)));
-    if (!chosen) co_return std::nullopt;
-    LinkHistoryChoice choice = LinkHistoryDialogModel::choiceOf(*chosen);
-    if (choice.preset && !choice.edit) {
-      co_return chat::LinkCompose{.url = choice.preset->url, .auth = choice.preset->draft(), .replaces = std::nullopt};
     }
-    edited = std::move(choice.preset);
-  }
+  };
   std::optional<LinkAuthDialogModel::RootTokens> rootTokens;
   if (account) rootTokens = rootTokensOf(*account);
-  QList<models::LinkPreset> used;
-  for (const models::LinkPreset& preset : *history) {
-    if (preset.hasAuth()) used.append(preset);
-  }
   // The system clipboard needs a GUI application; without one nothing is pasted.
   const Clipboard* clipboard = guiApplication() ? &clipboard_ : nullptr;
-  auto* dialog =
-      formed(new LinkDialogModel(ui_, clipboard, std::move(edited), std::move(rootTokens), std::move(used), &ui_));
-  const std::optional<QVariant> result = co_await ui_.show(dialog);
-  if (!result) co_return std::nullopt;
-  co_return LinkDialogModel::composeOf(*result);
+  for (;;) {  // the phone's "网址" comes back here
+    std::optional<models::LinkPreset> edited;
+    const bool listed = !history->isEmpty();
+    if (listed) {
+      const std::optional<QVariant> chosen =
+          co_await ui_.show(formed(new LinkHistoryDialogModel(*history, forgetHere, &ui_)));
+      if (!chosen) co_return std::nullopt;
+      LinkHistoryChoice choice = LinkHistoryDialogModel::choiceOf(*chosen);
+      if (choice.preset && !choice.edit) {
+        co_return chat::LinkCompose{.url = choice.preset->url, .auth = choice.preset->draft(), .replaces = std::nullopt};
+      }
+      edited = std::move(choice.preset);
+    }
+    QList<models::LinkPreset> used;
+    QStringList addresses;
+    for (const models::LinkPreset& preset : *history) {
+      if (preset.hasAuth()) used.append(preset);
+      if (!addresses.contains(preset.url)) addresses.append(preset.url);
+    }
+    auto* dialog = formed(new LinkDialogModel(ui_, clipboard, std::move(edited), rootTokens, std::move(used), &ui_));
+    if (form_ == Form::sheets) {
+      dialog->offerSheetSteps(
+          {.addresses = std::move(addresses), .back = listed && !history->isEmpty(), .forget = forgetHere});
+    }
+    const std::optional<QVariant> result = co_await ui_.show(dialog);
+    if (!result) co_return std::nullopt;
+    chat::LinkCompose compose = LinkDialogModel::composeOf(*result);
+    if (!compose.isBack()) co_return compose;
+  }
 }
 
 }  // namespace velaro::app

@@ -133,6 +133,8 @@ MenuModel* WindowUiHost::openMenu(qreal x, qreal y, const QVariantList& entries)
 
 void WindowUiHost::showSnack(const QString& text, qint64 durationMs) { snack_.show(text, durationMs); }
 
+void WindowUiHost::showSheetToast(const QString& text) { snack_.show(text, 3000, true); }
+
 void WindowUiHost::beginProgress() {
   if (++progressDepth_ == 1) emit progressChanged();
 }

@@ -47,6 +47,9 @@ class WindowUiHost : public QObject, public UiHost {
   QCoro::Task<std::optional<QString>> textDialog(TextDialogRequest request) override;
   QCoro::Task<std::optional<int>> menu(QPointF at, QList<MenuEntry> entries) override;
   void showSnack(const QString& text, qint64 durationMs) override;
+  // The short message above the phone's open sheets: the snack bar's look,
+  // 16 px from both edges, gone after 3 s; a new one replaces it.
+  void showSheetToast(const QString& text);
   void beginProgress() override;
   void endProgress() override;
 

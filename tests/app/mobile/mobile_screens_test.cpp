@@ -275,7 +275,7 @@ TEST_F(MobileScreens, TheComposersPanelSheetsAndVoiceMode) {
     tap("composer-add");
     tap("composer-tile-link");
     ASSERT_TRUE(until([&] { return find("link-dialog") != nullptr; }));
-    EXPECT_TRUE(find("sheet-handle", find("link-dialog"))->isVisible()) << "the phone's form of the link question";
+    EXPECT_TRUE(find("mobile-sheet-handle", find("link-dialog"))->isVisible()) << "the phone's form of the link question";
     save(QStringLiteral("mobile-link-sheet"), dark);
     if (QQuickItem* advanced = find("link-advanced"); advanced && advanced->isVisible()) {
       tap("link-advanced");
@@ -1074,6 +1074,46 @@ TEST_F(MobileScreens, AChatRowSlidesAsideToDeleteAndTheSearchNarrowsTheRows) {
   }
 }
 
+// The phone's search and chips over the chat list: a filled pill at the
+// rows' 16 px margins, chips in the primary colour when chosen; the field
+// keeps the keys while the rows narrow under it.
+TEST_F(MobileScreens, TheChatListsSearchIsThePhonesAndKeepsEveryLetterTyped) {
+  const FriendPtr quinn = addFriend(*account_, QStringLiteral("S-quinn"));
+  quinn->nickname = QStringLiteral("quinn");
+  quinn->markChanged();
+  receive(quinn, 1, "在吗");
+  receive(amy_, 2, "Amy 的消息");
+  for (const bool dark : {false, true}) {
+    SCOPED_TRACE(dark);
+    ASSERT_NE(showMobile(dark, true), nullptr);
+    (void)view.grabWindow();
+    QQuickItem* search = find("mobile-chat-search");
+    ASSERT_NE(search, nullptr);
+    QQuickItem* fill = find("search-fill", search);
+    ASSERT_NE(fill, nullptr);
+    const QRectF pill = fill->mapRectToScene(QRectF(0, 0, fill->width(), fill->height()));
+    EXPECT_EQ(pill.left(), 16) << "at the rows' margins";
+    EXPECT_EQ(pill.right(), view.width() - 16);
+    EXPECT_EQ(fill->property("radius").toReal(), fill->height() / 2) << "a pill, not the desktop's box";
+    QQuickItem* all = find("filter-chip-all");
+    ASSERT_NE(all, nullptr);
+    EXPECT_TRUE(until([&] { return all->property("color").value<QColor>() == AppTheme::of(engine).property("primary").value<QColor>(); }))
+        << "the chosen chip in the primary colour";
+    EXPECT_EQ(all->mapToScene({0, 0}).x(), 16);
+
+    QTest::mouseClick(&view, Qt::LeftButton, {}, search->mapToScene({60, search->height() / 2}).toPoint());
+    for (const char key : std::string_view("qu")) {
+      QTest::keyClick(&view, key);
+      (void)view.grabWindow();  // the rows change under the field between the keys
+    }
+    EXPECT_TRUE(until([&] { return find("chat-row-chat-S-amy-") == nullptr; }));
+    EXPECT_NE(find("chat-row-chat-S-quinn-"), nullptr);
+    EXPECT_EQ(find("search-field", find("mobile-chat-search"))->property("text").toString(), "qu") << "no letter lost";
+    EXPECT_TRUE(find("search-field", find("mobile-chat-search"))->hasActiveFocus());
+    save(QStringLiteral("mobile-chat-list-search"), dark);
+  }
+}
+
 // Slides the row open as a finger does: a press near its end (or past its
 // middle, where whilePressed looks at the window before the finger moves),
 // moves to the start, a release.
@@ -1131,6 +1171,9 @@ TEST_F(MobileScreens, TheLinkHistorySheetsRowsSlideAsideToEditAndDeleteAndAFaile
   EXPECT_EQ(find("message-action-bar"), nullptr) << "the press was the sheet's alone";
   EXPECT_EQ(pages().rowCount(), 2) << "the conversation and its sheet";
   EXPECT_EQ(textOf("history-site-name", row(1)), "login.example.com");
+  EXPECT_EQ(textOf("link-meta-lifetime", row(1)), "1 小时") << "the login's line, its parts after their icons";
+  EXPECT_EQ(textOf("link-meta-callback", row(1)), "cb.example.net");
+  EXPECT_FALSE(find("link-preset-meta", row(0))->isVisible()) << "no login, no line";
   save(QStringLiteral("mobile-link-history-swipe"), false);
   QQuickItem* edit = find("swipe-action-0", row(1));
   ASSERT_NE(edit, nullptr);
@@ -1172,6 +1215,9 @@ TEST_F(MobileScreens, TheLinkHistorySheetsRowsSlideAsideToEditAndDeleteAndAFaile
   QQuickItem* snack = find("snack");
   EXPECT_EQ(view.rootObject()->childAt(snack->x() + snack->width() / 2, snack->y() + snack->height() / 2), snack)
       << "drawn above the sheet";
+  const QRectF toast = snack->mapRectToScene(QRectF(0, 0, snack->width(), snack->height()));
+  EXPECT_EQ(toast.left(), 16) << "16 px from both edges of the window, however short its text";
+  EXPECT_EQ(toast.right(), view.width() - 16);
   save(QStringLiteral("mobile-link-sheet-toast"), false);
   QTest::keyClick(&view, Qt::Key_Escape);
   ASSERT_TRUE(until([&] { return find("link-dialog") == nullptr; }));
@@ -1183,6 +1229,254 @@ TEST_F(MobileScreens, TheLinkHistorySheetsRowsSlideAsideToEditAndDeleteAndAFaile
   ASSERT_TRUE(until([&] { return find("link-history-dialog") == nullptr; }));
   EXPECT_EQ(find("link-dialog"), nullptr);
   EXPECT_TRUE(until([&] { return !chat()->messages().isEmpty() && chat()->messages().last().text().contains(shared.url); }));
+}
+
+// The phone's link sheets, driven by taps and keys: their own fields and
+// buttons with the Part's texts (none of the desktop dialog's), the address
+// rules as one types, the login sheet over the same rules, the addresses
+// used before and the step back to the history list.
+class MobileLinkSheets : public MobileScreens {
+ protected:
+  void SetUp() override {
+    MobileScreens::SetUp();
+    peer_->peerFkPub = QByteArray(32, 'k');
+    peer_->demo = true;
+    peer_->markChanged();
+    receive(peer_, 1, "你好");  // the conversation's row
+    root.setPresentation(ApplicationRoot::Mobile);
+  }
+  void openLinkSheet(const char* expected) {
+    ASSERT_NE(showMobile(false, true), nullptr);
+    openPeer();
+    tap("composer-add");
+    tap("composer-tile-link");
+    ASSERT_TRUE(until([&] { return find(expected) != nullptr; })) << expected;
+  }
+  QVariant propertyOf(const QString& objectName, const char* property) {
+    QQuickItem* item = find(objectName);
+    EXPECT_NE(item, nullptr) << objectName.toStdString();
+    return item ? item->property(property) : QVariant();
+  }
+  // Replaces the focused field's text as a person does: select all, then type.
+  void retype(const QString& text) {
+    QTest::keyClick(&view, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(&view, Qt::Key_Backspace);
+    type(text);
+  }
+  void type(const QString& text) {
+    for (const char key : text.toLatin1()) QTest::keyClick(&view, key);
+  }
+  bool focused(const QString& objectName) {
+    QQuickItem* item = find(objectName);
+    return item && item->hasActiveFocus();
+  }
+};
+
+TEST_F(MobileLinkSheets, TheComposeSheetHoldsThePhonesFieldsAndSendsTheTypedAddress) {
+  account_->linkHistory.clear();
+  ASSERT_NO_FATAL_FAILURE(openLinkSheet("link-dialog"));
+  const struct {
+    const char* item;
+    const char* property;
+    const char* value;
+  } texts[] = {{"link-sheet-title", "text", "网址"},      {"link-url-label", "text", "输入网址"},
+               {"link-advanced", "tip", "高级选项"},      {"link-paste-all", "tip", "一键粘贴"},
+               {"link-paste", "tip", "粘贴"},             {"link-done", "text", "完成"},
+               {"link-url", "text", "https://"}};
+  for (const auto& row : texts) {
+    EXPECT_EQ(propertyOf(row.item, row.property).toString(), QString::fromUtf8(row.value)) << row.item;
+    EXPECT_TRUE(shows(row.item)) << row.item;
+  }
+  EXPECT_FALSE(shows("link-used-urls")) << "no address was sent before";
+  EXPECT_EQ(find("link-send"), nullptr) << "the desktop's 发送 and 取消 are not the phone's";
+  EXPECT_EQ(find("link-cancel"), nullptr);
+  EXPECT_TRUE(until([&] { return focused("link-url"); })) << "the address takes the keys at once";
+  save(QStringLiteral("mobile-link-compose-sheet"), false);
+
+  tap("link-back-to-list");
+  clock_.advance(0);
+  EXPECT_NE(find("link-dialog"), nullptr) << "without a history 网址 leads nowhere";
+
+  // The error and 完成 follow the text; a full address typed after the
+  // starting "https://" keeps one scheme.
+  const struct {
+    const char* typed;
+    const char* kept;
+    const char* error;
+    bool done;
+  } cases[] = {{"", "", "", false},
+               {"https://", "https://", "", false},
+               {"https://nodot", "https://nodot", "网址格式不对", false},
+               {"https://https://example.org/p", "https://example.org/p", "", true}};
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.typed);
+    retype(QString::fromUtf8(row.typed));
+    EXPECT_TRUE(until([&] { return textOf("link-url") == QString::fromUtf8(row.kept); })) << textOf("link-url").toStdString();
+    EXPECT_EQ(textOf("link-url-error"), QString::fromUtf8(row.error));
+    EXPECT_EQ(shows("link-url-error"), *row.error != '\0');
+    EXPECT_EQ(propertyOf("link-done", "enabled").toBool(), row.done);
+  }
+  tap("link-done");
+  ASSERT_TRUE(until([&] { return find("link-dialog") == nullptr; }));
+  EXPECT_TRUE(until([&] { return !chat()->messages().isEmpty() && chat()->messages().last().text() == "https://example.org/p"; }));
+  ASSERT_TRUE(until([&] { return !account_->linkHistory.isEmpty(); }));
+  EXPECT_EQ(account_->linkHistory.first().url, "https://example.org/p") << "the history keeps the sent address";
+}
+
+TEST_F(MobileLinkSheets, TheLoginSheetAttachesALoginToTheAddressItWasGiven) {
+  account_->linkHistory.clear();
+  account_->linkRootTokens = {QStringLiteral("root-week")};
+  account_->linkTokenLifetimes.insertOrAssign(QStringLiteral("root-week"), 604800);
+  ASSERT_NO_FATAL_FAILURE(openLinkSheet("link-dialog"));
+  tap("link-advanced");
+  ASSERT_TRUE(until([&] { return find("link-auth-dialog") != nullptr; }));
+  const struct {
+    const char* item;
+    const char* value;
+  } texts[] = {{"link-auth-title", "高级"}, {"link-auth-url", "https://"}, {"link-root-token", ""},
+               {"link-auth-done", "完成"}};
+  for (const auto& row : texts) EXPECT_EQ(textOf(row.item), QString::fromUtf8(row.value)) << row.item;
+  EXPECT_TRUE(until([&] { return focused("link-auth-url"); })) << "the bare start is no address yet";
+  EXPECT_TRUE(propertyOf("link-lifetime-1", "chosen").toBool()) << "1 天 without a login";
+  EXPECT_FALSE(shows("link-auth-used")) << "no used configuration";
+  EXPECT_FALSE(shows("link-callback")) << "behind 扩展";
+  save(QStringLiteral("mobile-link-login-sheet-form"), false);
+
+  // A root token used before picks its last lifetime as it is typed.
+  tap("link-root-token");
+  type(QStringLiteral("root-week"));
+  EXPECT_TRUE(until([&] { return propertyOf("link-lifetime-2", "chosen").toBool(); }));
+  tap("link-extra");
+  ASSERT_TRUE(until([&] { return shows("link-callback"); }));
+  EXPECT_EQ(textOf("link-callback"), "https://");
+  EXPECT_FALSE(shows("link-callback-clear")) << "nothing to clear in the bare start";
+  tap("link-callback");
+  retype(QStringLiteral("http://cb.example.org"));
+  EXPECT_TRUE(until([&] { return textOf("link-callback-error") == "回调地址要以 https:// 开头"; }));
+  EXPECT_FALSE(propertyOf("link-auth-done", "enabled").toBool());
+  tap("link-extra");
+  EXPECT_TRUE(until([&] { return propertyOf("link-auth-done", "enabled").toBool(); })) << "a closed section sends no callback";
+
+  // 完成 with the bare start: the compose sheet stays, the login attached.
+  tap("link-auth-done");
+  ASSERT_TRUE(until([&] { return find("link-auth-dialog") == nullptr; }));
+  ASSERT_NE(find("link-dialog"), nullptr);
+  EXPECT_EQ(textOf("link-url"), "https://");
+  EXPECT_FALSE(propertyOf("link-done", "enabled").toBool());
+  EXPECT_EQ(propertyOf("link-options-icon", "color").value<QColor>(), AppTheme::of(engine).property("primary").value<QColor>())
+      << "the options icon says a login is attached";
+
+  // The login sheet opened over an address gives the keys to the root token;
+  // a wrong address there holds 完成 back.
+  tap("link-url");
+  type(QStringLiteral("site.example.org"));
+  tap("link-advanced");
+  ASSERT_TRUE(until([&] { return find("link-auth-dialog") != nullptr; }));
+  EXPECT_EQ(textOf("link-auth-url"), "https://site.example.org");
+  EXPECT_EQ(textOf("link-root-token"), "root-week");
+  EXPECT_TRUE(until([&] { return focused("link-root-token"); }));
+  tap("link-auth-url");
+  retype(QStringLiteral("https://nodot"));
+  EXPECT_TRUE(until([&] { return textOf("link-auth-url-error") == "网址格式不对"; }));
+  EXPECT_FALSE(propertyOf("link-auth-done", "enabled").toBool());
+  retype(QStringLiteral("https://site.example.org/ok"));
+  EXPECT_TRUE(until([&] { return propertyOf("link-auth-done", "enabled").toBool(); }));
+  tap("link-auth-done");
+  EXPECT_TRUE(until([&] { return find("link-auth-dialog") == nullptr && find("link-dialog") == nullptr; }))
+      << "a valid address sends at once";
+}
+
+TEST_F(MobileLinkSheets, UsedAddressesAndConfigurationsComeFromTheHistoryAndTheTitleLeadsBack) {
+  const models::LinkPreset plain{.url = QStringLiteral("https://plain.example.org/a/")};
+  const models::LinkPreset login{.url = QStringLiteral("HTTP://login.example.com/b"),
+                                 .rootToken = QStringLiteral("root-1"),
+                                 .lifetime = std::chrono::hours(1),
+                                 .callback = QStringLiteral("https://cb.example.net/done")};
+  account_->linkHistory = {plain, login, plain};
+  ASSERT_NO_FATAL_FAILURE(openLinkSheet("link-history-dialog"));
+  tap("link-add-new");
+  ASSERT_TRUE(until([&] { return find("link-dialog") != nullptr; }));
+
+  // 用过的网址: each address once, without its scheme and final slash.
+  ASSERT_TRUE(shows("link-used-urls"));
+  EXPECT_EQ(propertyOf("link-used-urls", "tip").toString(), "用过的网址");
+  tap("link-used-urls");
+  ASSERT_TRUE(until([&] { return find("link-urls-sheet") != nullptr; }));
+  EXPECT_EQ(textOf("link-urls-title"), "用过的网址");
+  const auto bare = [&](int row) {
+    QQuickItem* item = find(QStringLiteral("link-url-row-%1").arg(row));
+    return item ? item->property("modelData").toMap().value("bare").toString() : QString();
+  };
+  EXPECT_TRUE(until([&] { return bare(0) == "plain.example.org/a" && bare(1) == "login.example.com/b"; }))
+      << bare(0).toStdString() << " " << bare(1).toStdString();
+  EXPECT_EQ(find("link-url-row-2"), nullptr) << "an address twice in the history is listed once";
+  tap("link-url-row-1");
+  ASSERT_TRUE(until([&] { return find("link-urls-sheet") == nullptr; }));
+  EXPECT_EQ(textOf("link-url"), login.url);
+
+  // 用过的配置 on the login sheet: no add row; 编辑 loads the entry.
+  tap("link-advanced");
+  ASSERT_TRUE(until([&] { return find("link-auth-dialog") != nullptr; }));
+  ASSERT_TRUE(shows("link-auth-used"));
+  tap("link-auth-used");
+  ASSERT_TRUE(until([&] { return find("link-history-dialog") != nullptr; }));
+  EXPECT_EQ(textOf("dialog-title", find("link-history-dialog")), "用过的配置");
+  EXPECT_FALSE(shows("link-add-new"));
+  EXPECT_EQ(find("link-history-row-1"), nullptr) << "only the entry with a login";
+  slideOpen(view, find("link-history-row-0"));
+  ASSERT_TRUE(until([&] { return find("swipe-face", find("link-history-row-0"))->x() <= -160; }));
+  (void)view.grabWindow();
+  QQuickItem* edit = find("swipe-action-0", find("link-history-row-0"));
+  ASSERT_NE(edit, nullptr);
+  QTest::mouseClick(&view, Qt::LeftButton, {}, edit->mapToScene({edit->width() / 2, edit->height() / 2}).toPoint());
+  ASSERT_TRUE(until([&] { return find("link-history-dialog") == nullptr; }));
+  EXPECT_EQ(textOf("link-auth-url"), login.url);
+  EXPECT_EQ(textOf("link-root-token"), "root-1");
+  EXPECT_TRUE(propertyOf("link-lifetime-0", "chosen").toBool());
+  EXPECT_TRUE(shows("link-callback")) << "an entry with a callback opens 扩展";
+  EXPECT_EQ(textOf("link-callback"), login.callback);
+
+  // Deleting the last used configuration closes its list and takes its button away.
+  tap("link-auth-used");
+  ASSERT_TRUE(until([&] { return find("link-history-dialog") != nullptr; }));
+  slideOpen(view, find("link-history-row-0"));
+  ASSERT_TRUE(until([&] { return find("swipe-face", find("link-history-row-0"))->x() <= -160; }));
+  (void)view.grabWindow();
+  QQuickItem* remove = find("swipe-delete", find("link-history-row-0"));
+  ASSERT_NE(remove, nullptr);
+  QTest::mouseClick(&view, Qt::LeftButton, {}, remove->mapToScene({remove->width() / 2, remove->height() / 2}).toPoint());
+  ASSERT_TRUE(until([&] { return find("link-history-dialog") == nullptr; }));
+  EXPECT_TRUE(until([&] { return !shows("link-auth-used"); }));
+  EXPECT_FALSE(account_->linkHistory.contains(login)) << "the flow forgets it";
+  QTest::keyClick(&view, Qt::Key_Escape);
+  ASSERT_TRUE(until([&] { return find("link-auth-dialog") == nullptr; }));
+
+  // 网址 goes back to the history list, without the entry deleted.
+  tap("link-back-to-list");
+  ASSERT_TRUE(until([&] { return find("link-history-dialog") != nullptr; }));
+  EXPECT_EQ(find("link-dialog"), nullptr);
+  EXPECT_EQ(find("link-history-row-2"), nullptr);
+  EXPECT_EQ(find("history-site-name", find("link-history-row-0"))->property("text").toString(), "plain.example.org");
+
+  // The last row deleted, an empty compose sheet opens without a step back.
+  for (int left = 2; left > 0; --left) {
+    SCOPED_TRACE(left);
+    QQuickItem* row = find("link-history-row-0");
+    ASSERT_NE(row, nullptr);
+    slideOpen(view, row);
+    ASSERT_TRUE(until([&] { return find("swipe-face", row)->x() <= -160; }));
+    (void)view.grabWindow();
+    QQuickItem* gone = find("swipe-delete", row);
+    QTest::mouseClick(&view, Qt::LeftButton, {}, gone->mapToScene({gone->width() / 2, gone->height() / 2}).toPoint());
+    ASSERT_TRUE(until([&] { return find(QStringLiteral("link-history-row-%1").arg(left - 1)) == nullptr; }));
+  }
+  ASSERT_TRUE(until([&] { return find("link-dialog") != nullptr; }));
+  EXPECT_TRUE(account_->linkHistory.isEmpty());
+  EXPECT_EQ(textOf("link-url"), "https://");
+  EXPECT_FALSE(shows("link-used-urls"));
+  tap("link-back-to-list");
+  clock_.advance(0);
+  EXPECT_NE(find("link-dialog"), nullptr) << "nothing left to go back to";
 }
 
 // A menu on the page stack over the conversations: the tap on its entry is

@@ -37,6 +37,7 @@ DialogFrame {
         }
         DashedAddRow {
             objectName: "link-add-new"
+            visible: dialog.model.addRow
             width: parent.width
             padding: 0
             label: dialog.model.newLabel
@@ -84,14 +85,38 @@ DialogFrame {
                             font.weight: Font.DemiBold
                             color: AppTheme.onSurface
                         }
-                        Text {
-                            textFormat: Text.PlainText
-                            visible: text !== ""
+                        // The login: its lifetime, then the callback's host, each after its icon.
+                        Row {
+                            objectName: "link-preset-meta"
+                            visible: swipeRow.modelData.lifetime !== ""
                             width: parent.width
-                            elide: Text.ElideRight
-                            text: swipeRow.modelData.meta
-                            font.pixelSize: 13 * AppTheme.textScale
-                            color: AppTheme.onSurfaceVariant
+                            spacing: 4
+                            Text { textFormat: Text.PlainText; text: "⏱"; font.pixelSize: 14; color: AppTheme.onSurfaceVariant }
+                            Text {
+                                objectName: "link-meta-lifetime"
+                                textFormat: Text.PlainText
+                                text: swipeRow.modelData.lifetime
+                                font.pixelSize: 13 * AppTheme.textScale
+                                color: AppTheme.onSurfaceVariant
+                            }
+                            Item { visible: swipeRow.modelData.callbackHost !== ""; width: 4; height: 1 }  // 12 px with the spacing
+                            Text {
+                                visible: swipeRow.modelData.callbackHost !== ""
+                                textFormat: Text.PlainText
+                                text: "↩"
+                                font.pixelSize: 14
+                                color: AppTheme.onSurfaceVariant
+                            }
+                            Text {
+                                objectName: "link-meta-callback"
+                                visible: text !== ""
+                                width: Math.max(0, parent.width - x)
+                                elide: Text.ElideRight
+                                textFormat: Text.PlainText
+                                text: swipeRow.modelData.callbackHost
+                                font.pixelSize: 13 * AppTheme.textScale
+                                color: AppTheme.onSurfaceVariant
+                            }
                         }
                     }
                     ChatIconButton {

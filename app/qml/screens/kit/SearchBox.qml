@@ -7,17 +7,25 @@ Item {
     id: search
     property alias text: field.text
     property string hint: L10n.t("搜索")
+    // The desktop's list field; the phone's lists give it their own form.
+    property color fill: AppTheme.desktopField
+    property real sideMargin: 12
+    property real fillRadius: 10
+    property real fontSize: 14
     signal submitted(string text)
     implicitHeight: 44
     function focusField() { field.forceActiveFocus() }
 
     Rectangle {
+        objectName: "search-fill"
         anchors.fill: parent
-        anchors.leftMargin: 12
-        anchors.rightMargin: 12
+        anchors.leftMargin: search.sideMargin
+        anchors.rightMargin: search.sideMargin
         anchors.bottomMargin: 8
-        radius: 10
-        color: AppTheme.desktopField
+        radius: search.fillRadius
+        color: search.fill
+        // The magnifier and the margins are the field's too.
+        TapHandler { onTapped: field.forceActiveFocus() }
         Text { textFormat: Text.PlainText; id: glass; anchors.left: parent.left; anchors.leftMargin: 12; anchors.verticalCenter: parent.verticalCenter; text: "🔍"; font.pixelSize: 14; color: AppTheme.outline }
         TextField {
             id: field
@@ -28,7 +36,7 @@ Item {
             placeholderText: search.hint
             Accessible.name: search.hint
             placeholderTextColor: AppTheme.outline
-            font.pixelSize: 14 * AppTheme.textScale
+            font.pixelSize: search.fontSize * AppTheme.textScale
             color: AppTheme.onSurface
             background: null
             onAccepted: search.submitted(text)

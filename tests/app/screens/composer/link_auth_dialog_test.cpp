@@ -21,8 +21,9 @@ class LinkAuthDialog : public ::testing::Test {
  protected:
   LinkAuthDialogModel& open(std::optional<models::LinkAuthDraft> current = std::nullopt,
                             QList<models::LinkPreset> used = {}) {
-    dialog = std::make_unique<LinkAuthDialogModel>(rootTokens, std::move(current), std::move(used), &clipboard,
-                                                   nullptr);
+    dialog = std::make_unique<LinkAuthDialogModel>(
+        rootTokens, std::move(current), std::make_shared<QList<models::LinkPreset>>(std::move(used)), &clipboard,
+        nullptr);
     return *dialog;
   }
   LinkAuthDialogModel::RootTokens rootTokens{{"seven", 604800}, {"zero", 0}, {"odd", 1234}};
