@@ -31,15 +31,25 @@ void Friend::setPeerAvatarImage(std::optional<QByteArray> image) {
   peerAvatarImage_ = std::move(image);
 }
 
-std::int64_t Friend::ownMkLeft(std::int64_t now, std::int64_t enough) const {
-  std::int64_t left = 0;
+QList<std::uint64_t> Friend::booksInForce(std::int64_t now) const {
+  QList<std::uint64_t> stamps;
   for (auto book = ownBooks.crbegin(); book != ownBooks.crend(); ++book) {
-    if (book->expires <= now) continue;
-    for (auto id = book->keyIds.end(); id != book->keyIds.begin();) {
-      if (ownMk.contains(*--id) && ++left >= enough) return left;
-    }
+    if (book->expires > now) stamps.append(book->keyIds.keysStamp());
   }
-  return left;
+  return stamps;
+}
+
+std::int64_t Friend::ownMkLeft(std::int64_t now, std::int64_t enough) const {
+  QList<std::uint64_t> books = booksInForce(now);
+  if (!ownMkCount_ || ownMkCount_->keys != ownMk.keysStamp() || ownMkCount_->books != books) {
+    std::int64_t left = 0;
+    for (auto book = ownBooks.crbegin(); book != ownBooks.crend(); ++book) {
+      if (book->expires <= now) continue;
+      for (const QString& id : book->keyIds) left += ownMk.contains(id) ? 1 : 0;
+    }
+    ownMkCount_ = OwnMkCount{.keys = ownMk.keysStamp(), .books = std::move(books), .left = left};
+  }
+  return std::min(ownMkCount_->left, enough);
 }
 
 std::int64_t Friend::peerMkLeft(std::int64_t now) const {
@@ -64,7 +74,13 @@ std::optional<QByteArray> Friend::takePeerMk(std::int64_t now) {
 
 void Friend::dropOwnMk(const QString& keyId) {
   markChanged();
-  ownMk.remove(keyId);  // SecretBytes zero-fills the seed it held
+  const bool counted = ownMkCount_ && ownMkCount_->keys == ownMk.keysStamp();
+  if (!ownMk.remove(keyId)) return;  // SecretBytes zero-fills the seed it held
+  if (!counted) return;
+  for (const OwnKeybook& book : ownBooks) {
+    if (ownMkCount_->books.contains(book.keyIds.keysStamp()) && book.keyIds.contains(keyId)) --ownMkCount_->left;
+  }
+  ownMkCount_->keys = ownMk.keysStamp();
 }
 
 void Friend::resetBooks() {

@@ -92,9 +92,10 @@ class Friend {
   const QString& peerAvatarImageVer() const { return peerAvatarImageVer_; }
   void setPeerAvatarImage(std::optional<QByteArray> image);
 
-  // Own one-time keys still unused in keybooks that expire after the second;
-  // counting stops at enough (the keys go in order, so the newest are counted
-  // first and a check of "at least n" looks at about n keys).
+  // Own one-time keys still unused in keybooks that expire after the second,
+  // at most enough. The count is kept while the keys and the books in force
+  // stay the same, and a key dropped through dropOwnMk is taken off it, so
+  // the check after every received item looks up one key, not hundreds.
   std::int64_t ownMkLeft(std::int64_t now, std::int64_t enough = std::numeric_limits<std::int64_t>::max()) const;
   // Unused keys of the peer's keybooks that are usable at the second.
   std::int64_t peerMkLeft(std::int64_t now) const;
@@ -109,8 +110,18 @@ class Friend {
   void wipeAllKeys();
 
  private:
+  // The last count of ownMkLeft and what it was taken over: the keys' stamp
+  // and the key sets' stamps of the books in force, newest first.
+  struct OwnMkCount {
+    std::uint64_t keys = 0;
+    QList<std::uint64_t> books;
+    std::int64_t left = 0;
+  };
+  QList<std::uint64_t> booksInForce(std::int64_t now) const;
+
   std::optional<QByteArray> peerAvatarImage_;
   QString peerAvatarImageVer_;
+  mutable std::optional<OwnMkCount> ownMkCount_;
 };
 
 // A nickname as it is kept and sent: line breaks and tabs become spaces, the

@@ -2,12 +2,23 @@
 
 #include <QHash>
 #include <QtGlobal>
+#include <atomic>
+#include <cstdint>
 #include <iterator>
 #include <list>
 #include <type_traits>
 #include <utility>
 
 namespace velaro::app::models {
+
+namespace detail {
+// Stamps are unique across all maps, so that a stamp names one set of keys
+// even after a map was moved or replaced.
+inline std::uint64_t nextKeysStamp() {
+  static std::atomic<std::uint64_t> last{0};
+  return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+}  // namespace detail
 
 // A map that keeps its entries in the order they were first inserted, which
 // is the order the persisted JSON writes them in. Assigning to a present key
@@ -33,9 +44,23 @@ class OrderedMap {
     }
     return *this;
   }
-  // Moving a std::list keeps its nodes, so the index stays valid.
-  OrderedMap(OrderedMap&&) noexcept = default;
-  OrderedMap& operator=(OrderedMap&&) noexcept = default;
+  // Moving a std::list keeps its nodes, so the index stays valid. The moved
+  // from map is left empty, with the stamp of no keys.
+  OrderedMap(OrderedMap&& other) noexcept
+      : entries_(std::move(other.entries_)),
+        index_(std::move(other.index_)),
+        keysStamp_(std::exchange(other.keysStamp_, 0)) {
+    other.forget();
+  }
+  OrderedMap& operator=(OrderedMap&& other) noexcept {
+    if (this != &other) {
+      entries_ = std::move(other.entries_);
+      index_ = std::move(other.index_);
+      keysStamp_ = std::exchange(other.keysStamp_, 0);
+      other.forget();
+    }
+    return *this;
+  }
 
   iterator begin() { return entries_.begin(); }
   iterator end() { return entries_.end(); }
@@ -45,6 +70,9 @@ class OrderedMap {
   qsizetype size() const { return static_cast<qsizetype>(entries_.size()); }
   bool isEmpty() const { return entries_.empty(); }
   bool contains(const K& key) const { return index_.contains(key); }
+  // Changes whenever a key is added or removed: two equal stamps mean the
+  // same keys, which lets a count over them be kept until they change.
+  std::uint64_t keysStamp() const { return keysStamp_; }
 
   // The value under the key, or null.
   V* find(const K& key) {
@@ -75,6 +103,7 @@ class OrderedMap {
     if (found == index_.cend()) return false;
     entries_.erase(found.value());
     index_.erase(found);
+    keysStamp_ = detail::nextKeysStamp();
     return true;
   }
 
@@ -83,11 +112,13 @@ class OrderedMap {
     if (entries_.empty()) return;
     index_.remove(entries_.front().first);
     entries_.pop_front();
+    keysStamp_ = detail::nextKeysStamp();
   }
 
   void clear() {
     entries_.clear();
     index_.clear();
+    keysStamp_ = 0;
   }
 
   bool operator==(const OrderedMap& other) const { return entries_ == other.entries_; }
@@ -96,11 +127,17 @@ class OrderedMap {
   V& append(const K& key, V value) {
     entries_.emplace_back(key, std::move(value));
     index_.insert(key, std::prev(entries_.end()));
+    keysStamp_ = detail::nextKeysStamp();
     return entries_.back().second;
+  }
+  void forget() {
+    entries_.clear();
+    index_.clear();
   }
 
   std::list<Entry> entries_;
   QHash<K, iterator> index_;
+  std::uint64_t keysStamp_ = 0;  // 0 for no keys
 };
 
 // A set that keeps its elements in the order they were first added.
@@ -150,6 +187,7 @@ class OrderedSet {
   qsizetype size() const { return map_.size(); }
   bool isEmpty() const { return map_.isEmpty(); }
   bool contains(const K& element) const { return map_.contains(element); }
+  std::uint64_t keysStamp() const { return map_.keysStamp(); }
 
   // Adds the element at the end; a present element keeps its place.
   void insert(const K& element) {

@@ -186,7 +186,9 @@ void RelaySocket::onFrame(const std::shared_ptr<Connection>& connection, const Q
     return;
   }
   const QString type = frameText(frame, "type");
-  if (const QString line = frameLogLine(type, frame); !line.isEmpty()) relayLog(line);
+  if (relayLogOn()) {
+    if (const QString line = frameLogLine(type, frame); !line.isEmpty()) relayLog(line);
+  }
 
   if (type == QLatin1String("challenge")) {
     onChallenge(connection, frame);

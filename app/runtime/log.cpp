@@ -3,6 +3,7 @@
 #include <cxxabi.h>
 
 #include <QDebug>
+#include <QLoggingCategory>
 #include <cstdlib>
 #include <memory>
 #include <typeinfo>
@@ -36,7 +37,11 @@ QString textOf(const std::exception& failure) {
 
 }  // namespace
 
-void relayLog(const QString& text) { qDebug().noquote() << QStringLiteral("[relay] ") + text; }
+bool relayLogOn() { return QLoggingCategory::defaultCategory()->isDebugEnabled(); }
+
+void relayLog(const QString& text) {
+  if (relayLogOn()) qDebug().noquote() << QStringLiteral("[relay] ") + text;
+}
 
 QString logErr(const std::exception& failure) {
   QString line = textOf(failure).section(QLatin1Char('\n'), 0, 0);

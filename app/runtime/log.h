@@ -9,6 +9,9 @@ namespace velaro::app {
 
 // Writes "[relay] " + text as one line.
 void relayLog(const QString& text);
+// Whether relayLog writes anything: lines made for every received item are
+// only put together when it does.
+bool relayLogOn();
 
 // The failure's type name, ": " and the first line of its text, a line of
 // more than 200 characters cut to 200 and "…".

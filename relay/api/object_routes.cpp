@@ -4,6 +4,7 @@
 #include "api/routes.h"
 #include "auth/identifiers.h"
 #include "crypto/hash.h"
+#include "crypto/random.h"
 #include "encoding/hex.h"
 #include "http/api_error.h"
 
@@ -55,9 +56,12 @@ Response put_part(RelayContext& ctx, const Request& request, const PathParams& p
   ctx.blob_files.write_part(r.id, number, request.body);
   ctx.part_digests.stored(r.id, number, request.body);
   // Quoted like an object store's ETag; built piecewise because GCC 12
-  // misreports a restrict overlap on a literal + string + literal chain.
+  // misreports a restrict overlap on a literal + string + literal chain. It
+  // names this PUT of the part and no more (the joined parts are checked
+  // against ct_sha256 at the end): a hash of the body was a second SHA-256
+  // over every part, beside the running digest of the whole.
   std::string etag(1, '"');
-  etag.append(hex_encode(crypto::sha256(as_bytes(request.body))), 0, 32);
+  etag.append(hex_encode(crypto::random_bytes(16)));
   etag.push_back('"');
   ctx.blobs.put_part(r.id, {number, static_cast<std::int64_t>(request.body.size()), etag});
   Response out = Response::ok();

@@ -56,7 +56,11 @@ namespace {
 // The BIO OpenSSL writes its records to: they are kept for the socket.
 int keep_records(BIO* bio, const char* data, int size) {
   auto& outbox = *static_cast<std::vector<unsigned char>*>(BIO_get_data(bio));
-  outbox.insert(outbox.end(), data, data + size);
+  // As bytes of the vector's own type, so that the copy is one memmove: from
+  // char it went a byte at a time (a download's records were 40 % of the
+  // relay's thread that sent them).
+  const auto* records = reinterpret_cast<const unsigned char*>(data);
+  outbox.insert(outbox.end(), records, records + size);
   return size;
 }
 

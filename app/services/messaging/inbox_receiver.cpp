@@ -173,8 +173,10 @@ QCoro::Task<bool> InboxReceiver::dispatchItem(AccountPtr account, const Json& it
       break;
   }
   const Inbound inner = decodeMessage({.inner = opened});
-  relayLog(QStringLiteral("recv id=%1 via %2 kind=%3 from=%4")
-               .arg(envelope.id, keyPathName(key->path), inner.op, logSid(inner.from)));
+  if (relayLogOn()) {
+    relayLog(QStringLiteral("recv id=%1 via %2 kind=%3 from=%4")
+                 .arg(envelope.id, keyPathName(key->path), inner.op, logSid(inner.from)));
+  }
 
   switch (key->path) {
     case KeyPath::ek:

@@ -31,15 +31,28 @@ QString keyPathName(KeyPath path) {
   return {};
 }
 
-QString keyIdText(const QByteArray& pub) {
-  // Every item is matched against the same few own public keys: their ids
-  // are remembered (public values only; main thread only).
-  static QHash<QByteArray, QString> known;
+namespace {
+
+// Every item is matched against the same few own public keys: their ids
+// are remembered (public values only; main thread only).
+template <class Id>
+Id rememberedId(QHash<QByteArray, Id>& known, const QByteArray& pub, Id (*make)(const QByteArray&)) {
   if (const auto found = known.constFind(pub); found != known.cend()) return *found;
   if (known.size() >= 4'096) known.clear();
-  const QString text = QString::fromLatin1(models::toBase64Url(keyIdOf({.pub = pub})));
-  known.insert(pub, text);
-  return text;
+  Id id = make(pub);
+  known.insert(pub, id);
+  return id;
+}
+
+QByteArray keyIdBytes(const QByteArray& pub) { return keyIdOf({.pub = pub}); }
+
+}  // namespace
+
+QString newKeyIdText(const QByteArray& pub) { return QString::fromLatin1(models::toBase64Url(keyIdBytes(pub))); }
+
+QString keyIdText(const QByteArray& pub) {
+  static QHash<QByteArray, QString> known;
+  return rememberedId(known, pub, &newKeyIdText);
 }
 
 std::optional<KeyMatch> findKey(const SubAccount& account, const QString& keyId, std::int64_t now) {
@@ -74,8 +87,9 @@ std::optional<KeyMatch> findKey(const SubAccount& account, const QString& keyId,
 }
 
 bool isMyFkHash(const Friend& contact, const QByteArray& fkHash) {
+  static QHash<QByteArray, QByteArray> known;
   for (const auto* fk : {&contact.myFk, &contact.myFkPrev, &contact.myFkNext}) {
-    if (*fk && keyIdOf({.pub = (*fk)->pub}) == fkHash) return true;
+    if (*fk && rememberedId(known, (*fk)->pub, &keyIdBytes) == fkHash) return true;
   }
   return false;
 }

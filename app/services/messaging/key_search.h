@@ -27,8 +27,11 @@ struct KeyMatch {
   QString mkKeyId;     // mk: the one-time key to drop once the item is handled
 };
 
-// Base64url without padding of the core's key id of a public key.
+// Base64url without padding of the core's key id of a public key; the ids
+// of the own keys items are matched against are remembered.
 QString keyIdText(const QByteArray& pub);
+// The same for a key seen once, such as a new one-time key: not remembered.
+QString newKeyIdText(const QByteArray& pub);
 
 // The own key whose id text equals the item's key_id: the current EK, the
 // previous EK before it expires, the FK of each outgoing request in map

@@ -48,7 +48,7 @@ QCoro::Task<void> Keybooks::sendKeybookTo(AccountPtr account, QString friendSid,
   models::OwnKeybook entry{.seq = book.seq, .created = book.created, .expires = book.expires, .keyIds = {}};
   const auto count = std::min(book.pubs.size(), static_cast<qsizetype>(book.seeds.size()));
   for (qsizetype i = 0; i < count; ++i) {
-    const QString keyId = keyIdText(book.pubs[i]);
+    const QString keyId = newKeyIdText(book.pubs[i]);
     ownMk.insertOrAssign(keyId, std::move(book.seeds[static_cast<std::size_t>(i)]));
     entry.keyIds.insert(keyId);
   }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "json_support.h"
 #include "models/friends.h"
 #include "models/requests.h"
@@ -53,6 +55,63 @@ TEST(FriendKeys, AnExpiryAtTheGivenSecondCountsAsExpired) {
   contact.dropOwnMk("k1");
   contact.dropOwnMk("unknown");
   EXPECT_EQ(contact.ownMkLeft(99), 1);
+}
+
+// The own keys left, counted afresh: what the kept count must always equal.
+std::int64_t countedAfresh(const Friend& contact, std::int64_t now) {
+  std::int64_t left = 0;
+  for (const OwnKeybook& book : contact.ownBooks) {
+    if (book.expires <= now) continue;
+    for (const QString& id : book.keyIds) left += contact.ownMk.contains(id) ? 1 : 0;
+  }
+  return left;
+}
+
+// The count of own keys left is kept between checks: whatever way the keys
+// or the books change after a check, the next check sees the change.
+TEST(FriendKeys, TheKeptCountOfOwnKeysFollowsEveryChange) {
+  const struct {
+    const char* change;
+    std::function<void(Friend&)> apply;
+    std::int64_t left;
+  } cases[] = {
+      {"a key dropped", [](Friend& c) { c.dropOwnMk("a2"); }, 4},
+      {"an unknown key dropped", [](Friend& c) { c.dropOwnMk("zz"); }, 5},
+      {"a key of an expired book dropped", [](Friend& c) { c.dropOwnMk("x1"); }, 5},
+      {"a key removed from the map itself", [](Friend& c) { c.ownMk.remove("b1"); }, 4},
+      {"a key given back", [](Friend& c) { c.ownMk.insertOrAssign("a3", secretFilled(32, 3)); }, 6},
+      {"a book added",
+       [](Friend& c) {
+         c.ownBooks.append({.seq = 4, .expires = 500, .keyIds = {"c1"}});
+         c.ownMk.insertOrAssign("c1", secretFilled(32, 5));
+       },
+       6},
+      {"a book removed", [](Friend& c) { c.ownBooks.removeFirst(); }, 3},
+      {"a book's keys replaced", [](Friend& c) { c.ownBooks.first().keyIds = {"a1"}; }, 4},
+      {"the keys replaced by other keys",
+       [](Friend& c) {
+         OrderedMap<QString, SecretBytes> other;
+         other.insertOrAssign("a1", secretFilled(32, 1));
+         c.ownMk = std::move(other);
+       },
+       1},
+      {"every book reset", [](Friend& c) { c.resetBooks(); }, 0},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.change);
+    Friend contact("S1");
+    contact.ownBooks = {{.seq = 1, .expires = 100, .keyIds = {"a1", "a2", "a3"}},
+                        {.seq = 2, .expires = 10, .keyIds = {"x1"}},
+                        {.seq = 3, .expires = 200, .keyIds = {"b1", "b2", "b3"}}};
+    for (const char* id : {"a1", "a2", "x1", "b1", "b2", "b3"}) contact.ownMk.insertOrAssign(id, secretFilled(32, 1));
+    ASSERT_EQ(contact.ownMkLeft(50), 5);
+    ASSERT_EQ(contact.ownMkLeft(50, 2), 2);
+    test.apply(contact);
+    EXPECT_EQ(contact.ownMkLeft(50), test.left);
+    EXPECT_EQ(contact.ownMkLeft(50), countedAfresh(contact, 50));
+    EXPECT_EQ(contact.ownMkLeft(150), countedAfresh(contact, 150));  // the first book has ended
+    EXPECT_EQ(contact.ownMkLeft(50), countedAfresh(contact, 50));
+  }
 }
 
 TEST(FriendKeys, ResettingAndWipingDropTheKeyMaterial) {
