@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "models/json_error.h"
+#include "models/message_json.h"
 #include "runtime/log.h"
 #include "store/file_error.h"
 #include "store/file_name_hash.h"
@@ -118,16 +119,27 @@ LocalStore::LogPlace& LocalStore::logPlace(const QString& identity, const QStrin
 QCoro::Task<void> LocalStore::appendMessage(QString identity, QString account, QString conversation,
                                             const SecretBytes& key, const Json& record, LogFlush flush) {
   checkLive(identity);
+  QByteArray plaintext = models::jsonBytes(record);
+  const models::KeyRole role = models::keyRoleOf(record, plaintext);
+  co_await appendRecord(identity, account, conversation, key, std::move(plaintext), role, flush);
+}
+
+QCoro::Task<void> LocalStore::appendMessage(QString identity, QString account, QString conversation,
+                                            const SecretBytes& key, const models::Message& message, LogFlush flush) {
+  checkLive(identity);
+  co_await appendRecord(identity, account, conversation, key, models::messageJsonText(message),
+                        models::keyRoleOf(message), flush);
+}
+
+LocalStore::BatchWaiter LocalStore::appendRecord(const QString& identity, const QString& account,
+                                                 const QString& conversation, const SecretBytes& key,
+                                                 QByteArray plaintext, models::KeyRole role, LogFlush flush) {
   LogPlace& place = logPlace(identity, account, conversation);
   // An open log or a write step waiting for it had the folder made already.
   if (!writing(place) && !openLogs_.contains(place.path)) makeFolder(identityDir(identity));
   // A record that does not seal leaves the batch as it was.
-  QByteArray plaintext = models::jsonBytes(record);
-  const models::KeyRole role = models::keyRoleOf(record, plaintext);
   const QByteArray sealed = cipher_.seal(key, place.label, plaintext);
-  const std::shared_ptr<LogBatch> batch = batchWithLine(place, sealed, std::move(plaintext), role, flush);
-  co_await BatchWaiter{*batch};
-  if (batch->failure) std::rethrow_exception(batch->failure);
+  return BatchWaiter{batchWithLine(place, sealed, std::move(plaintext), role, flush)};
 }
 
 bool LocalStore::writing(const LogPlace& place) { return place.writer && place.writer->open; }
@@ -154,8 +166,12 @@ std::shared_ptr<LocalStore::LogBatch> LocalStore::batchWithLine(LogPlace& place,
 
 void LocalStore::BatchWaiter::await_suspend(std::coroutine_handle<> waiting) {
   append = waiting;
-  (batch.last ? batch.last->next : batch.first) = this;
-  batch.last = this;
+  (batch->last ? batch->last->next : batch->first) = this;
+  batch->last = this;
+}
+
+void LocalStore::BatchWaiter::await_resume() const {
+  if (batch->failure) std::rethrow_exception(batch->failure);
 }
 
 QCoro::Task<void> LocalStore::writeLog(QString path, std::shared_ptr<LogWriter> writer) {
