@@ -161,49 +161,57 @@ void JsonTextWriter::value(const Json& json) {
   }
 }
 
+// Both write through a local pointer, kept in a register: every byte
+// stored through the writer's own could change its members, as far as the
+// compiler knows, so it would load them again after each.
 void JsonTextWriter::text(std::string_view text) {
   // Enough for every byte as it is and both quotes; each escape makes room
   // for its own length.
   room(text.size() + 2);
-  *at_++ = '"';
+  char* out = at_;
+  *out++ = '"';
   const char* in = text.data();
   const char* const end = in + text.size();
   while (in != end) {
     std::uint64_t word = 0;
     if (end - in >= 8 && (std::memcpy(&word, in, 8), eightPlain(word))) {
-      std::memcpy(at_, &word, 8);
-      at_ += 8;
+      std::memcpy(out, &word, 8);
+      out += 8;
       in += 8;
       continue;
     }
     const auto byte = static_cast<std::uint8_t>(*in);
     if (plainBytes[byte]) {
-      *at_++ = *in++;
+      *out++ = *in++;
     } else if (byte >= 0x80) {
-      for (std::size_t length = sequenceLength(text, in - text.data()); length > 0; --length) *at_++ = *in++;
+      for (std::size_t length = sequenceLength(text, in - text.data()); length > 0; --length) *out++ = *in++;
     } else {
       // The rest as it is, this byte escaped and the closing quote.
+      at_ = out;
       room(static_cast<std::size_t>(end - in) + 6);
       escape(byte);
+      out = at_;
       ++in;
     }
   }
-  *at_++ = '"';
+  *out++ = '"';
+  at_ = out;
 }
 
 void JsonTextWriter::text(QStringView text) {
   // Plain ASCII goes across eight units at a time; anything else is written
   // as its UTF-8, which is what toStdString gives.
-  const qsizetype start = at_ - text_.data();
+  const qsizetype start = at_ - text_.constData();
   room(static_cast<std::size_t>(text.size()) + 2);
-  *at_++ = '"';
+  char* out = at_;
+  *out++ = '"';
   const char16_t* in = text.utf16();
   const char16_t* const end = in + text.size();
   while (in != end) {
     std::uint64_t word = 0;
     if (end - in >= 8 && (word = eightAsciiUnits(in), eightPlain(word))) {
-      std::memcpy(at_, &word, 8);
-      at_ += 8;
+      std::memcpy(out, &word, 8);
+      out += 8;
       in += 8;
       continue;
     }
@@ -214,14 +222,17 @@ void JsonTextWriter::text(QStringView text) {
       return;
     }
     if (plainBytes[unit]) {
-      *at_++ = static_cast<char>(unit);
+      *out++ = static_cast<char>(unit);
     } else {
+      at_ = out;
       room(static_cast<std::size_t>(end - in) + 6);
       escape(static_cast<std::uint8_t>(unit));
+      out = at_;
     }
     ++in;
   }
-  *at_++ = '"';
+  *out++ = '"';
+  at_ = out;
 }
 
 void JsonTextWriter::escape(std::uint8_t byte) {

@@ -293,6 +293,9 @@ class LocalStore {
     BatchWaiter* first = nullptr;
     BatchWaiter* last = nullptr;
     std::exception_ptr failure;
+    // Empty again for the next batch of its write step, keeping the room
+    // its lines and records took unless that is large.
+    void reuse();
   };
   // The step in a log's write queue that writes its appends: first the batch
   // of the turn it was queued in, then, without waiting a turn, each batch
@@ -301,6 +304,9 @@ class LocalStore {
     LogKey key;
     // The batch that appends join, written next.
     std::shared_ptr<LogBatch> next;
+    // A written batch whose appends are answered, for the next one: appends
+    // awaited one after the other make a batch each.
+    std::shared_ptr<LogBatch> spare;
     // Appends go to it until it ends or another step is queued for the log,
     // so steps keep their order.
     bool open = true;
@@ -316,12 +322,12 @@ class LocalStore {
   LogPlace& logPlace(const QString& identity, const QString& account, const QString& conversation);
   // Whether the log has a write step that appends still go to.
   static bool writing(const LogPlace& place);
-  // The batch the sealed record's line went into, with a write step queued
-  // for it when the log has none.
   // Seals the record's text into the next batch of its log, after the live
   // check: the append awaits what this gives.
   BatchWaiter appendRecord(const QString& identity, const QString& account, const QString& conversation,
                            const SecretBytes& key, QByteArray plaintext, models::KeyRole role, LogFlush flush);
+  // The batch the sealed record's line went into, with a write step queued
+  // for it when the log has none.
   std::shared_ptr<LogBatch> batchWithLine(LogPlace& place, const QByteArray& sealed, QByteArray plaintext,
                                           models::KeyRole role, LogFlush flush);
   QCoro::Task<void> writeLog(QString path, std::shared_ptr<LogWriter> writer);

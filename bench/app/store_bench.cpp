@@ -6,6 +6,9 @@
 // - LogAppend: appendMessage of every message, one after the other (the
 //   record's JSON text, sealing, base64 and one append flushed to the device
 //   per record).
+// - LogAppendFromJson: LogAppend through each message's Json, as the
+//   application appended before its records' text was written from the
+//   message itself (messageToJson, then the Json's text).
 // - LogAppendTogether: the same appends all handed to the store before the
 //   first is awaited, as when many messages arrive at once: the log's write
 //   queue appends what has come in one batch with one flush.
@@ -138,6 +141,20 @@ void timeAppends(benchmark::State& state, void (*window)(LocalStore&, const Secr
 }
 
 void LogAppend(benchmark::State& state) { timeAppends(state, appendWindow); }
+
+QCoro::Task<void> appendAllFromJson(LocalStore& store, const SecretBytes& key) {
+  for (const models::Message& record : records()) {
+    QCoro::Task<void> appending =
+        store.appendMessage(kIdentity, kAccount, kConversation, key, models::messageToJson(record));
+    co_await std::move(appending);
+  }
+}
+
+[[gnu::noinline]] void appendFromJsonWindow(LocalStore& store, const SecretBytes& key) {
+  await(appendAllFromJson(store, key));
+}
+
+void LogAppendFromJson(benchmark::State& state) { timeAppends(state, appendFromJsonWindow); }
 
 QCoro::Task<void> appendReceived(LocalStore& store, const SecretBytes& key) {
   for (const models::Message& record : records()) {
@@ -284,6 +301,7 @@ void SaveDirect(benchmark::State& state) {
 
 BENCHMARK(RawSeal)->Unit(benchmark::kMillisecond);
 BENCHMARK(LogAppend)->Unit(benchmark::kMillisecond);
+BENCHMARK(LogAppendFromJson)->Unit(benchmark::kMillisecond);
 BENCHMARK(LogAppendTogether)->Unit(benchmark::kMillisecond);
 BENCHMARK(LogAppendReceived)->Unit(benchmark::kMillisecond);
 BENCHMARK(RawOpen)->Unit(benchmark::kMillisecond);
