@@ -235,6 +235,29 @@ void JsonTextWriter::text(QStringView text) {
   at_ = out;
 }
 
+void JsonTextWriter::key(std::string_view name) {
+  // The keys of the models' tables are plain ASCII names, copied as they
+  // are; any other is written as a text.
+  room(name.size() + 4);
+  char* out = at_;
+  if (!firstKey_) *out++ = ',';
+  firstKey_ = false;
+  char* const quote = out;
+  *out++ = '"';
+  for (const char byte : name) {
+    if (!plainBytes[static_cast<std::uint8_t>(byte)]) {
+      at_ = quote;
+      text(name);
+      put(':');
+      return;
+    }
+    *out++ = byte;
+  }
+  *out++ = '"';
+  *out++ = ':';
+  at_ = out;
+}
+
 void JsonTextWriter::escape(std::uint8_t byte) {
   static constexpr char hex[] = "0123456789abcdef";
   *at_++ = '\\';

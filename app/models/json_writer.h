@@ -25,6 +25,11 @@ QByteArray writeJson(const nlohmann::ordered_json& value);
 // first and then writes without checks.
 class JsonTextWriter {
  public:
+  JsonTextWriter() = default;
+  // Its pointers are into its own bytes.
+  JsonTextWriter(const JsonTextWriter&) = delete;
+  JsonTextWriter& operator=(const JsonTextWriter&) = delete;
+
   void value(const nlohmann::ordered_json& json);
   void text(std::string_view utf8);
   // As text(text.toStdString()), without the copy for plain ASCII.
@@ -38,12 +43,7 @@ class JsonTextWriter {
     put('{');
     firstKey_ = true;
   }
-  void key(std::string_view name) {
-    if (!firstKey_) put(',');
-    firstKey_ = false;
-    text(name);
-    put(':');
-  }
+  void key(std::string_view name);
   void endObject() { put('}'); }
 
   QByteArray finish() {

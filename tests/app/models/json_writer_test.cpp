@@ -118,17 +118,17 @@ TEST(JsonWriter, WritesAHeldTextAsTheJsonOfItsUtf8) {
     JsonTextWriter alone;
     alone.text(QStringView(text));
     EXPECT_EQ(alone.finish().toStdString(), expected) << expected;
-    // After other keys, past the first growth of the buffer.
+    // After other keys, past the first growth of the buffer, and as a key.
     JsonTextWriter object;
     object.beginObject();
     object.key("before");
     object.text(QStringView(QString(250, u'p')));
     object.key("text");
     object.text(QStringView(text));
-    object.key("n");
+    object.key(text.toStdString());
     object.integer(-5);
     object.endObject();
-    const Json whole{{"before", std::string(250, 'p')}, {"text", text.toStdString()}, {"n", -5}};
+    const Json whole{{"before", std::string(250, 'p')}, {"text", text.toStdString()}, {text.toStdString(), -5}};
     EXPECT_EQ(object.finish().toStdString(), whole.dump()) << expected;
   }
 }
