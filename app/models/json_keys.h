@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "models/json_codec.h"
+#include "models/json_writer.h"
 
 // A record's JSON is described once, as a table of its keys in written order:
 // each key names the field it holds, when the writer writes it and, where the
@@ -126,6 +127,31 @@ void readKey(const Json& in, R& record, const Key<When, CodecOverride, Access>& 
   }
 }
 
+// The text of a value as writeJson writes its codec's Json: the plain
+// types straight from the field, the rest through their Json.
+template <class C, class T>
+void writeValueText(JsonTextWriter& out, const T& value) {
+  if constexpr (std::is_same_v<C, Codec<QString>>) {
+    out.text(QStringView(value));
+  } else if constexpr (std::is_same_v<C, Codec<bool>>) {
+    out.boolean(value);
+  } else if constexpr (std::is_same_v<C, Codec<std::int64_t>>) {
+    out.integer(value);
+  } else if constexpr (std::is_same_v<C, Codec<Time>>) {
+    out.integer(unixMilliseconds(value));
+  } else {
+    out.value(C::write(value));
+  }
+}
+
+template <class R, class When, class CodecOverride, class Access>
+void writeKeyText(JsonTextWriter& out, const R& record, const Key<When, CodecOverride, Access>& key) {
+  const auto& value = fieldOf(record, key.access);
+  if (!When::write(record, value)) return;
+  out.key(key.name);
+  writeValueText<KeyCodec<R, When, CodecOverride, Access>>(out, value);
+}
+
 }  // namespace detail
 
 template <class R, class... Keys>
@@ -144,6 +170,17 @@ Json writeObject(const R& record, const Keys& keys) {
   Json out = Json::object();
   writeKeys(out, record, keys);
   return out;
+}
+
+// The text of writeJson(writeObject(record, keys)), without the Json: a
+// table's keys are distinct, so each is written once, in table order.
+template <class R, class... Keys>
+QByteArray writeObjectText(const R& record, const std::tuple<Keys...>& keys) {
+  JsonTextWriter out;
+  out.beginObject();
+  std::apply([&](const auto&... each) { (detail::writeKeyText(out, record, each), ...); }, keys);
+  out.endObject();
+  return out.finish();
 }
 
 template <class R, class Keys>

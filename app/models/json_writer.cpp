@@ -1,7 +1,9 @@
 #include "models/json_writer.h"
 
+#include <QString>
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -30,6 +32,23 @@ bool eightPlain(std::uint64_t word) {
   const auto anyZero = [](std::uint64_t value) { return (value - ones) & ~value & tops; };
   const std::uint64_t anyBelowSpace = (word - ones * 0x20) & ~word & tops;
   return ((word & tops) | anyBelowSpace | anyZero(word ^ (ones * '"')) | anyZero(word ^ (ones * '\\'))) == 0;
+}
+
+// The low bytes of eight UTF-16 units, in order, when every unit is below
+// 0x80; otherwise a word with a top bit set, which eightPlain refuses.
+std::uint64_t eightAsciiUnits(const char16_t* in) {
+  if constexpr (std::endian::native != std::endian::little) return ~std::uint64_t{0};
+  std::uint64_t low = 0;
+  std::uint64_t high = 0;
+  std::memcpy(&low, in, 8);
+  std::memcpy(&high, in + 4, 8);
+  if (((low | high) & 0xff80ff80ff80ff80) != 0) return ~std::uint64_t{0};
+  // Each half's units a byte apart, then two bytes apart, then packed.
+  const auto pack = [](std::uint64_t units) {
+    units = (units | units >> 8) & 0x0000ffff0000ffff;
+    return (units | units >> 16) & 0xffffffff;
+  };
+  return pack(low) | pack(high) << 32;
 }
 
 std::uint8_t byteAt(std::string_view text, std::size_t index) {
@@ -83,53 +102,16 @@ std::size_t sequenceLength(std::string_view text, std::size_t at) {
   return length;
 }
 
-// Writes into the array's own bytes, growing it by doubling; each step makes
-// room first and then writes without checks.
-class Writer {
- public:
-  void value(const Json& json);
-  QByteArray finish() {
-    text_.truncate(at_ - text_.data());
-    return std::move(text_);
-  }
+}  // namespace
 
- private:
-  void room(std::size_t bytes) {
-    if (static_cast<std::size_t>(end_ - at_) < bytes) grow(bytes);
-  }
-  void grow(std::size_t bytes);
-  void put(char byte) {
-    room(1);
-    *at_++ = byte;
-  }
-  void put(std::string_view bytes) {
-    room(bytes.size());
-    std::memcpy(at_, bytes.data(), bytes.size());
-    at_ += bytes.size();
-  }
-  void text(std::string_view text);
-  void escape(std::uint8_t byte);
-  template <class Integer>
-  void integer(Integer number) {
-    room(24);
-    at_ = std::to_chars(at_, end_, number).ptr;
-  }
-  void real(double number);
-
-  // A record's text mostly fits at once.
-  QByteArray text_{256, Qt::Uninitialized};
-  char* at_ = text_.data();
-  char* end_ = at_ + text_.size();
-};
-
-void Writer::grow(std::size_t bytes) {
+void JsonTextWriter::grow(std::size_t bytes) {
   const qsizetype used = at_ - text_.data();
   text_.resize(std::max(used + static_cast<qsizetype>(bytes), text_.size() * 2));
   at_ = text_.data() + used;
   end_ = text_.data() + text_.size();
 }
 
-void Writer::value(const Json& json) {
+void JsonTextWriter::value(const Json& json) {
   switch (json.type()) {
     case Json::value_t::object: {
       put('{');
@@ -160,10 +142,10 @@ void Writer::value(const Json& json) {
       put(json.get_ref<const Json::boolean_t&>() ? "true" : "false");
       return;
     case Json::value_t::number_integer:
-      integer(json.get_ref<const Json::number_integer_t&>());
+      integerOf(json.get_ref<const Json::number_integer_t&>());
       return;
     case Json::value_t::number_unsigned:
-      integer(json.get_ref<const Json::number_unsigned_t&>());
+      integerOf(json.get_ref<const Json::number_unsigned_t&>());
       return;
     case Json::value_t::number_float:
       real(json.get_ref<const Json::number_float_t&>());
@@ -179,37 +161,104 @@ void Writer::value(const Json& json) {
   }
 }
 
-void Writer::text(std::string_view text) {
+// Both write through a local pointer, kept in a register: every byte
+// stored through the writer's own could change its members, as far as the
+// compiler knows, so it would load them again after each.
+void JsonTextWriter::text(std::string_view text) {
   // Enough for every byte as it is and both quotes; each escape makes room
   // for its own length.
   room(text.size() + 2);
-  *at_++ = '"';
+  char* out = at_;
+  *out++ = '"';
   const char* in = text.data();
   const char* const end = in + text.size();
   while (in != end) {
     std::uint64_t word = 0;
     if (end - in >= 8 && (std::memcpy(&word, in, 8), eightPlain(word))) {
-      std::memcpy(at_, &word, 8);
-      at_ += 8;
+      std::memcpy(out, &word, 8);
+      out += 8;
       in += 8;
       continue;
     }
     const auto byte = static_cast<std::uint8_t>(*in);
     if (plainBytes[byte]) {
-      *at_++ = *in++;
+      *out++ = *in++;
     } else if (byte >= 0x80) {
-      for (std::size_t length = sequenceLength(text, in - text.data()); length > 0; --length) *at_++ = *in++;
+      for (std::size_t length = sequenceLength(text, in - text.data()); length > 0; --length) *out++ = *in++;
     } else {
       // The rest as it is, this byte escaped and the closing quote.
+      at_ = out;
       room(static_cast<std::size_t>(end - in) + 6);
       escape(byte);
+      out = at_;
       ++in;
     }
   }
-  *at_++ = '"';
+  *out++ = '"';
+  at_ = out;
 }
 
-void Writer::escape(std::uint8_t byte) {
+void JsonTextWriter::text(QStringView text) {
+  // Plain ASCII goes across eight units at a time; anything else is written
+  // as its UTF-8, which is what toStdString gives.
+  const qsizetype start = at_ - text_.constData();
+  room(static_cast<std::size_t>(text.size()) + 2);
+  char* out = at_;
+  *out++ = '"';
+  const char16_t* in = text.utf16();
+  const char16_t* const end = in + text.size();
+  while (in != end) {
+    std::uint64_t word = 0;
+    if (end - in >= 8 && (word = eightAsciiUnits(in), eightPlain(word))) {
+      std::memcpy(out, &word, 8);
+      out += 8;
+      in += 8;
+      continue;
+    }
+    const char16_t unit = *in;
+    if (unit >= 0x80) {
+      at_ = text_.data() + start;
+      this->text(std::string_view(text.toUtf8()));
+      return;
+    }
+    if (plainBytes[unit]) {
+      *out++ = static_cast<char>(unit);
+    } else {
+      at_ = out;
+      room(static_cast<std::size_t>(end - in) + 6);
+      escape(static_cast<std::uint8_t>(unit));
+      out = at_;
+    }
+    ++in;
+  }
+  *out++ = '"';
+  at_ = out;
+}
+
+void JsonTextWriter::key(std::string_view name) {
+  // The keys of the models' tables are plain ASCII names, copied as they
+  // are; any other is written as a text.
+  room(name.size() + 4);
+  char* out = at_;
+  if (!firstKey_) *out++ = ',';
+  firstKey_ = false;
+  char* const quote = out;
+  *out++ = '"';
+  for (const char byte : name) {
+    if (!plainBytes[static_cast<std::uint8_t>(byte)]) {
+      at_ = quote;
+      text(name);
+      put(':');
+      return;
+    }
+    *out++ = byte;
+  }
+  *out++ = '"';
+  *out++ = ':';
+  at_ = out;
+}
+
+void JsonTextWriter::escape(std::uint8_t byte) {
   static constexpr char hex[] = "0123456789abcdef";
   *at_++ = '\\';
   switch (byte) {
@@ -240,7 +289,7 @@ void Writer::escape(std::uint8_t byte) {
   }
 }
 
-void Writer::real(double number) {
+void JsonTextWriter::real(double number) {
   if (!std::isfinite(number)) {
     put("null");
     return;
@@ -250,10 +299,8 @@ void Writer::real(double number) {
   at_ = nlohmann::detail::to_chars(at_, end_, number);
 }
 
-}  // namespace
-
 QByteArray writeJson(const nlohmann::ordered_json& value) {
-  Writer writer;
+  JsonTextWriter writer;
   writer.value(value);
   return writer.finish();
 }

@@ -1,7 +1,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QStringView>
+#include <charconv>
+#include <cstdint>
+#include <cstring>
 #include <nlohmann/json.hpp>
+#include <string_view>
 
 // The compact JSON text of a value, written without nlohmann's serializer
 // (its set-up and byte-by-byte decoding cost more than the records it writes).
@@ -12,5 +17,67 @@ namespace velaro::app::models {
 // nlohmann formats them. A text that is not valid UTF-8 throws the same
 // nlohmann type_error (316) that dump throws.
 QByteArray writeJson(const nlohmann::ordered_json& value);
+
+// The writer behind writeJson, for a record that writes its keys itself
+// instead of building a Json first (a message's line of its log): the text
+// is what writeJson gives for the Json the record would have built. Writes
+// into the array's own bytes, growing it by doubling; each step makes room
+// first and then writes without checks.
+class JsonTextWriter {
+ public:
+  JsonTextWriter() = default;
+  // Its pointers are into its own bytes.
+  JsonTextWriter(const JsonTextWriter&) = delete;
+  JsonTextWriter& operator=(const JsonTextWriter&) = delete;
+
+  void value(const nlohmann::ordered_json& json);
+  void text(std::string_view utf8);
+  // As text(text.toStdString()), without the copy for plain ASCII.
+  void text(QStringView text);
+  void integer(std::int64_t number) { integerOf(number); }
+  void boolean(bool value) { put(value ? std::string_view("true") : std::string_view("false")); }
+
+  // The keys of one object; a value under a key is written by the calls
+  // above, whole (an object's keys are not written one by one inside another).
+  void beginObject() {
+    put('{');
+    firstKey_ = true;
+  }
+  void key(std::string_view name);
+  void endObject() { put('}'); }
+
+  QByteArray finish() {
+    text_.truncate(at_ - text_.data());
+    return std::move(text_);
+  }
+
+ private:
+  void room(std::size_t bytes) {
+    if (static_cast<std::size_t>(end_ - at_) < bytes) grow(bytes);
+  }
+  void grow(std::size_t bytes);
+  void put(char byte) {
+    room(1);
+    *at_++ = byte;
+  }
+  void put(std::string_view bytes) {
+    room(bytes.size());
+    std::memcpy(at_, bytes.data(), bytes.size());
+    at_ += bytes.size();
+  }
+  void escape(std::uint8_t byte);
+  template <class Integer>
+  void integerOf(Integer number) {
+    room(24);
+    at_ = std::to_chars(at_, end_, number).ptr;
+  }
+  void real(double number);
+
+  // A record's text mostly fits at once.
+  QByteArray text_{256, Qt::Uninitialized};
+  char* at_ = text_.data();
+  char* end_ = at_ + text_.size();
+  bool firstKey_ = true;
+};
 
 }  // namespace velaro::app::models

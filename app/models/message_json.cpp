@@ -120,6 +120,7 @@ std::optional<CallNote> callNoteFromJson(const Json& json) {
 }
 
 Json messageToJson(const Message& message) { return writeObject(message.fields(), messageKeys); }
+QByteArray messageJsonText(const Message& message) { return writeObjectText(message.fields(), messageKeys); }
 Message messageFromJson(const Json& json) { return Message(readObject<Message::Fields>(json, messageKeys)); }
 
 }  // namespace velaro::app::models

@@ -27,6 +27,9 @@ Json callNoteToJson(const CallNote& note);
 std::optional<CallNote> callNoteFromJson(const Json& json);
 
 Json messageToJson(const Message& message);
+// The text of messageToJson's Json (jsonBytes of it, byte for byte), written
+// without making the Json: a message's line of its log.
+QByteArray messageJsonText(const Message& message);
 Message messageFromJson(const Json& json);
 
 template <>

@@ -89,12 +89,15 @@ bool isKeyMessage(const Message& message) {
   return message.isNotice() || message.burnTtl() > 0 || message.receiptPending();
 }
 
+KeyRole keyRoleOf(const Message& message) {
+  if (message.isNotice()) return KeyRole::notice;
+  return isKeyMessage(message) ? KeyRole::key : KeyRole::plain;
+}
+
 KeyRole keyRoleOf(QByteArrayView record) {
   if (!mayBeKey(record)) return KeyRole::plain;
   const std::optional<Message> message = readRecord(record, {});
-  if (!message) return KeyRole::plain;
-  if (message->isNotice()) return KeyRole::notice;
-  return isKeyMessage(*message) ? KeyRole::key : KeyRole::plain;
+  return message ? keyRoleOf(*message) : KeyRole::plain;
 }
 
 KeyRole keyRoleOf(const Json& json, QByteArrayView record) {

@@ -53,6 +53,7 @@ bool isKeyMessage(const Message& message);
 // What a record is to its thread's key messages: the last one, the last one
 // that is not a notice, and every key message (isKeyMessage) are kept.
 enum class KeyRole { plain, key, notice };
+KeyRole keyRoleOf(const Message& message);
 // Only the records that may be key messages are read; one that does not
 // read counts as plain.
 KeyRole keyRoleOf(QByteArrayView record);

@@ -163,8 +163,7 @@ QCoro::Task<void> AppState::backupThread(AccountPtr source, AccountPtr target, Q
   const SecretBytes key = SecretBytes::copyOf(requireBackup(*target, backupId).key.view());
   for (const models::Message& message : taken) {
     if (presentIds.contains(message.id())) continue;
-    const models::Json record = models::messageToJson(message);
-    QCoro::Task<void> appending = store_.appendMessage(identityId, logAccount, peer.peer, key, record);
+    QCoro::Task<void> appending = store_.appendMessage(identityId, logAccount, peer.peer, key, message);
     co_await std::move(appending);
     presentIds.insert(message.id());
     models::BackupThread& backed = requireThread(requireBackup(*target, backupId), peer.peer);

@@ -1,5 +1,4 @@
 #include "models/accounts_json.h"
-#include "models/message_json.h"
 #include "runtime/detached.h"
 #include "runtime/log.h"
 #include "state/app_state.h"
@@ -118,9 +117,8 @@ QCoro::Task<void> AppState::persist(AccountPtr account, ThreadPtr thread, models
   if (unsavedThreads_.contains(thread.get())) co_await flush();
   // Dropped while the state was being saved.
   if (!thread->hk) co_return;
-  const models::Json record = models::messageToJson(message);
   QCoro::Task<void> appending = watchedWrite(
-      store_.appendMessage(account->master().id, account->keys.uid, thread->storeKey(), *thread->hk, record, lineFlush));
+      store_.appendMessage(account->master().id, account->keys.uid, thread->storeKey(), *thread->hk, message, lineFlush));
   co_await std::move(appending);
 }
 

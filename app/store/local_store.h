@@ -132,6 +132,9 @@ class LocalStore {
   // sealed with the thread's history key.
   QCoro::Task<void> appendMessage(QString identity, QString account, QString conversation, const SecretBytes& key,
                                   const Json& record, LogFlush flush = LogFlush::now);
+  // The same line for the message's record, written without its Json.
+  QCoro::Task<void> appendMessage(QString identity, QString account, QString conversation, const SecretBytes& key,
+                                  const models::Message& message, LogFlush flush = LogFlush::now);
   // Flushes the lines appended for later to the device, each log's in its
   // write queue after the appends queued before. Answers the logs whose lines
   // since their last flush may be lost: their flush failed, now or before,
@@ -269,13 +272,14 @@ class LocalStore {
   const QString& remembered(const QString& text) const;
   struct LogBatch;
   // An append awaiting its batch; it waits in the append's own frame.
+  // It throws the batch's failure when resumed.
   struct BatchWaiter {
-    LogBatch& batch;
+    std::shared_ptr<LogBatch> batch;
     std::coroutine_handle<> append;
     BatchWaiter* next = nullptr;
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> waiting);
-    void await_resume() const noexcept {}
+    void await_resume() const;
   };
   // Lines for one log appended with one flush to the device; every append of
   // the batch awaits it, in the order they came, and sees its failure.
@@ -289,6 +293,9 @@ class LocalStore {
     BatchWaiter* first = nullptr;
     BatchWaiter* last = nullptr;
     std::exception_ptr failure;
+    // Empty again for the next batch of its write step, keeping the room
+    // its lines and records took unless that is large.
+    void reuse();
   };
   // The step in a log's write queue that writes its appends: first the batch
   // of the turn it was queued in, then, without waiting a turn, each batch
@@ -297,6 +304,9 @@ class LocalStore {
     LogKey key;
     // The batch that appends join, written next.
     std::shared_ptr<LogBatch> next;
+    // A written batch whose appends are answered, for the next one: appends
+    // awaited one after the other make a batch each.
+    std::shared_ptr<LogBatch> spare;
     // Appends go to it until it ends or another step is queued for the log,
     // so steps keep their order.
     bool open = true;
@@ -312,6 +322,10 @@ class LocalStore {
   LogPlace& logPlace(const QString& identity, const QString& account, const QString& conversation);
   // Whether the log has a write step that appends still go to.
   static bool writing(const LogPlace& place);
+  // Seals the record's text into the next batch of its log, after the live
+  // check: the append awaits what this gives.
+  BatchWaiter appendRecord(const QString& identity, const QString& account, const QString& conversation,
+                           const SecretBytes& key, QByteArray plaintext, models::KeyRole role, LogFlush flush);
   // The batch the sealed record's line went into, with a write step queued
   // for it when the log has none.
   std::shared_ptr<LogBatch> batchWithLine(LogPlace& place, const QByteArray& sealed, QByteArray plaintext,

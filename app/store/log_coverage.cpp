@@ -1,11 +1,21 @@
 #include "store/log_coverage.h"
 
+#include <cstring>
+
 namespace velaro::app {
 
 void LogCoverage::cover(qint64 end, qint64 lastLineAt, QByteArray lastLine) {
   end_ = end;
   lastLineAt_ = lastLineAt;
   lastLine_ = std::move(lastLine);
+}
+
+void LogCoverage::coverCopy(qint64 end, qint64 lastLineAt, QByteArrayView lastLine) {
+  end_ = end;
+  lastLineAt_ = lastLineAt;
+  // Keeps the room of an array no one shares.
+  lastLine_.resize(lastLine.size());
+  if (!lastLine.isEmpty()) std::memcpy(lastLine_.data(), lastLine.data(), static_cast<std::size_t>(lastLine.size()));
 }
 
 void LogCoverage::coverNext(const LogCoverage& next, qint64 offset) {

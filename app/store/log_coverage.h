@@ -17,6 +17,9 @@ class LogCoverage {
  public:
   // The lines up to `end`, the last of which is `lastLine`, from `lastLineAt`.
   void cover(qint64 end, qint64 lastLineAt, QByteArray lastLine);
+  // The same with a copy of the line, in the bytes it holds already when no
+  // one shares them: each append covers a new last line.
+  void coverCopy(qint64 end, qint64 lastLineAt, QByteArrayView lastLine);
   // Those of a coverage of the lines that follow, placed `offset` later.
   void coverNext(const LogCoverage& next, qint64 offset);
 

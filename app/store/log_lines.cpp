@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
 #include "models/json_error.h"
 
 namespace velaro::app {
@@ -80,6 +84,38 @@ constexpr auto digitPairs = [] {
   return pairs;
 }();
 
+#if defined(__x86_64__) && defined(__GNUC__)
+// Twelve bytes a step into sixteen digits with SSSE3, as Wojciech Muła
+// describes: each three bytes spread over a 32-bit lane, their four 6-bit
+// values moved to a byte each, and each value's offset to its digit found by
+// a shuffle of a table by the value's range. Reads sixteen bytes for twelve.
+[[gnu::target("ssse3")]] qsizetype encodeTwelves(const std::uint8_t* in, qsizetype size, char* out) {
+  const __m128i spread = _mm_setr_epi8(1, 0, 2, 1, 4, 3, 5, 4, 7, 6, 8, 7, 10, 9, 11, 10);
+  const __m128i offsets = _mm_setr_epi8('a' - 26, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52,
+                                        '0' - 52, '0' - 52, '0' - 52, '0' - 52, '-' - 62, '_' - 63, 'A', 0, 0);
+  qsizetype done = 0;
+  for (; done + 16 <= size; done += 12, out += 16) {
+    const __m128i bytes = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + done)), spread);
+    // The first and third value of each lane down to their bytes, the second
+    // and fourth up to theirs.
+    const __m128i high = _mm_mulhi_epu16(_mm_and_si128(bytes, _mm_set1_epi32(0x0fc0fc00)), _mm_set1_epi32(0x04000040));
+    const __m128i low = _mm_mullo_epi16(_mm_and_si128(bytes, _mm_set1_epi32(0x003f03f0)), _mm_set1_epi32(0x01000010));
+    const __m128i values = _mm_or_si128(high, low);
+    // 0 for 26..51 ('a'), 1..10 for the numbers, 11 and 12 for the last two,
+    // 13 for 0..25 ('A').
+    __m128i range = _mm_subs_epu8(values, _mm_set1_epi8(51));
+    range = _mm_or_si128(range, _mm_and_si128(_mm_cmpgt_epi8(_mm_set1_epi8(26), values), _mm_set1_epi8(13)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_add_epi8(values, _mm_shuffle_epi8(offsets, range)));
+  }
+  return done;
+}
+
+bool hasSsse3() {
+  static const bool has = __builtin_cpu_supports("ssse3");
+  return has;
+}
+#endif
+
 }  // namespace
 
 QString logLabel(const QString& account, const QString& conversation) {
@@ -95,6 +131,12 @@ void appendEncodedLine(QByteArray& lines, const QByteArray& sealed) {
   const auto* in = reinterpret_cast<const std::uint8_t*>(sealed.constData());
   char* out = lines.data() + start;
   qsizetype i = 0;
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (hasSsse3()) {
+    i = encodeTwelves(in, sealed.size(), out);
+    out += i / 3 * 4;
+  }
+#endif
   // Two groups a step, read as one word while eight bytes are left.
   for (; i + 8 <= sealed.size(); i += 6) {
     const auto word = qFromBigEndian<std::uint64_t>(in + i);

@@ -15,6 +15,13 @@ void LogSummary::add(qint64 at, QByteArray record, models::KeyRole role) {
   keep({at, std::move(record), role});
 }
 
+void LogSummary::clear() {
+  coverage_ = LogCoverage();
+  count_ = 0;
+  key_.clear();
+  lastPlain_ = -1;
+}
+
 void LogSummary::keep(Kept kept) {
   // A plain record is kept only as the last one that is not a notice (the
   // last one of all is that or a notice): the next such one replaces it.

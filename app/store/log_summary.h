@@ -20,6 +20,8 @@ class LogSummary {
   // Counts a record whose line starts at `at`, keeping it while it is a key
   // message. Records come in log order.
   void add(qint64 at, QByteArray record, models::KeyRole role);
+  // Empty again, keeping the room of its key records.
+  void clear();
   LogCoverage& coverage() { return coverage_; }
   const LogCoverage& coverage() const { return coverage_; }
   // The records of a summary of lines that follow this one's, each placed

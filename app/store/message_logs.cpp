@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "models/json_error.h"
+#include "models/message_json.h"
 #include "runtime/log.h"
 #include "store/file_error.h"
 #include "store/file_name_hash.h"
@@ -30,6 +31,9 @@ constexpr std::size_t kOpenLogs = 16;
 // the event loop gets a turn: appends awaited one after the other follow
 // each other without a turn each, and other events are not held up long.
 constexpr int kBatchesInRow = 8;
+
+// The lines' room a written batch keeps for the next one of its write step.
+constexpr qsizetype kKeptBatchBytes = 64 * 1024;
 
 QString summaryLabel(const QString& account, const QString& conversation) {
   return "msg summary\n" + account + "\n" + conversation;
@@ -118,16 +122,27 @@ LocalStore::LogPlace& LocalStore::logPlace(const QString& identity, const QStrin
 QCoro::Task<void> LocalStore::appendMessage(QString identity, QString account, QString conversation,
                                             const SecretBytes& key, const Json& record, LogFlush flush) {
   checkLive(identity);
+  QByteArray plaintext = models::jsonBytes(record);
+  const models::KeyRole role = models::keyRoleOf(record, plaintext);
+  co_await appendRecord(identity, account, conversation, key, std::move(plaintext), role, flush);
+}
+
+QCoro::Task<void> LocalStore::appendMessage(QString identity, QString account, QString conversation,
+                                            const SecretBytes& key, const models::Message& message, LogFlush flush) {
+  checkLive(identity);
+  co_await appendRecord(identity, account, conversation, key, models::messageJsonText(message),
+                        models::keyRoleOf(message), flush);
+}
+
+LocalStore::BatchWaiter LocalStore::appendRecord(const QString& identity, const QString& account,
+                                                 const QString& conversation, const SecretBytes& key,
+                                                 QByteArray plaintext, models::KeyRole role, LogFlush flush) {
   LogPlace& place = logPlace(identity, account, conversation);
   // An open log or a write step waiting for it had the folder made already.
   if (!writing(place) && !openLogs_.contains(place.path)) makeFolder(identityDir(identity));
   // A record that does not seal leaves the batch as it was.
-  QByteArray plaintext = models::jsonBytes(record);
-  const models::KeyRole role = models::keyRoleOf(record, plaintext);
   const QByteArray sealed = cipher_.seal(key, place.label, plaintext);
-  const std::shared_ptr<LogBatch> batch = batchWithLine(place, sealed, std::move(plaintext), role, flush);
-  co_await BatchWaiter{*batch};
-  if (batch->failure) std::rethrow_exception(batch->failure);
+  return BatchWaiter{batchWithLine(place, sealed, std::move(plaintext), role, flush)};
 }
 
 bool LocalStore::writing(const LogPlace& place) { return place.writer && place.writer->open; }
@@ -144,7 +159,7 @@ std::shared_ptr<LocalStore::LogBatch> LocalStore::batchWithLine(LogPlace& place,
         place.path, [this, path = place.path, writer = place.writer] { return writeLog(path, writer); });
   }
   std::shared_ptr<LogBatch>& batch = place.writer->next;
-  if (!batch) batch = std::make_shared<LogBatch>();
+  if (!batch) batch = place.writer->spare ? std::exchange(place.writer->spare, nullptr) : std::make_shared<LogBatch>();
   batch->lastLineAt = batch->lines.size();
   appendEncodedLine(batch->lines, sealed);
   batch->summary.add(batch->lastLineAt, std::move(plaintext), role);
@@ -154,8 +169,12 @@ std::shared_ptr<LocalStore::LogBatch> LocalStore::batchWithLine(LogPlace& place,
 
 void LocalStore::BatchWaiter::await_suspend(std::coroutine_handle<> waiting) {
   append = waiting;
-  (batch.last ? batch.last->next : batch.first) = this;
-  batch.last = this;
+  (batch->last ? batch->last->next : batch->first) = this;
+  batch->last = this;
+}
+
+void LocalStore::BatchWaiter::await_resume() const {
+  if (batch->failure) std::rethrow_exception(batch->failure);
 }
 
 QCoro::Task<void> LocalStore::writeLog(QString path, std::shared_ptr<LogWriter> writer) {
@@ -167,7 +186,7 @@ QCoro::Task<void> LocalStore::writeLog(QString path, std::shared_ptr<LogWriter> 
       co_await LaterTurn{};
       inRow = 1;
     }
-    const std::shared_ptr<LogBatch> batch = std::exchange(writer->next, nullptr);
+    std::shared_ptr<LogBatch> batch = std::exchange(writer->next, nullptr);
     writeBatch(path, writer->key, *batch);
     // What those answered append next goes into the next batch of this step.
     for (BatchWaiter* waiter = batch->first; waiter;) {
@@ -175,6 +194,10 @@ QCoro::Task<void> LocalStore::writeLog(QString path, std::shared_ptr<LogWriter> 
       BatchWaiter* const next = waiter->next;
       waiter->append.resume();
       waiter = next;
+    }
+    if (batch.use_count() == 1) {
+      batch->reuse();
+      writer->spare = std::move(batch);
     }
   }
   if (writer->open) closeWriter(path);
@@ -195,7 +218,20 @@ void LocalStore::writeBatch(const QString& path, const LogKey& key, LogBatch& ba
     forgetSummary(path);
     batch.failure = std::current_exception();
   }
-  batch.lines = QByteArray();
+}
+
+void LocalStore::LogBatch::reuse() {
+  // A batch of many appends may have grown large.
+  if (lines.capacity() > kKeptBatchBytes) {
+    lines = QByteArray();
+  } else {
+    lines.resize(0);
+  }
+  summary.clear();
+  lastLineAt = 0;
+  flush = false;
+  first = last = nullptr;
+  failure = nullptr;
 }
 
 void LocalStore::summedUp(const QString& path, qint64 start, LogBatch& batch) {
@@ -213,10 +249,10 @@ void LocalStore::summedUp(const QString& path, qint64 start, LogBatch& batch) {
     forgetSummary(path);
     return;
   }
-  // A batch of one line shares it.
-  batch.summary.coverage().cover(batch.lines.size(), batch.lastLineAt,
-                                 batch.lastLineAt == 0 ? batch.lines : batch.lines.sliced(batch.lastLineAt));
   known->second.summary->extend(batch.summary, start);
+  // A copy: the batch's bytes are reused.
+  known->second.summary->coverage().coverCopy(start + batch.lines.size(), start + batch.lastLineAt,
+                                              QByteArrayView(batch.lines).sliced(batch.lastLineAt));
   known->second.changed = true;
 }
 

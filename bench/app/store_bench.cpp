@@ -1,10 +1,14 @@
 // The local store against the core's own costs, in the same run.
 //
-// Message logs, 10,000 sealed records of about 200 bytes of JSON each:
+// Message logs, 10,000 messages whose records are about 170 bytes of JSON:
 // - RawSeal, RawOpen: the core's local sealing and opening of the same
 //   records' JSON bytes, one synchronous call each, as the store makes them.
-// - LogAppend: appendMessage of every record, one after the other (the JSON
-//   text, sealing, base64 and one append flushed to the device per record).
+// - LogAppend: appendMessage of every message, one after the other (the
+//   record's JSON text, sealing, base64 and one append flushed to the device
+//   per record).
+// - LogAppendFromJson: LogAppend through each message's Json, as the
+//   application appended before its records' text was written from the
+//   message itself (messageToJson, then the Json's text).
 // - LogAppendTogether: the same appends all handed to the store before the
 //   first is awaited, as when many messages arrive at once: the log's write
 //   queue appends what has come in one batch with one flush.
@@ -37,6 +41,7 @@
 #include "bindings/db.h"
 #include "bindings/storage.h"
 #include "models/accounts_json.h"
+#include "models/message_json.h"
 #include "store/local_store.h"
 #include "store/saved_friends.h"
 #include "support/qt_await.h"
@@ -54,15 +59,17 @@ const QString kConversation = QStringLiteral("S1");
 
 SecretBytes benchKey() { return SecretBytes::copyOf(QByteArray(32, 0x42)); }
 
-const std::vector<Json>& records() {
-  static const std::vector<Json> all = [] {
-    std::vector<Json> out;
+// Messages, as the application hands them to the store.
+const std::vector<models::Message>& records() {
+  static const std::vector<models::Message> all = [] {
+    std::vector<models::Message> out;
     for (int i = 0; i < kRecords; ++i) {
-      out.push_back(Json{{"id", "0190d6c4-8a2b-7c3d-9e4f-" + std::to_string(100'000'000'000 + i)},
-                         {"out", i % 2 == 0},
-                         {"at", 1'750'000'000'000 + i},
-                         {"from", "7Hq3kZ9vXcN2mLp4"},
-                         {"text", "a message of about the length people type in a chat, number " + std::to_string(i)}});
+      out.emplace_back(models::Message::Fields{
+          .id = "0190d6c4-8a2b-7c3d-9e4f-" + QString::number(100'000'000'000 + i),
+          .out = i % 2 == 0,
+          .at = models::timeFromMilliseconds(1'750'000'000'000 + i),
+          .text = "a message of about the length people type in a chat, number " + QString::number(i),
+          .from = "7Hq3kZ9vXcN2mLp4"});
     }
     return out;
   }();
@@ -71,7 +78,7 @@ const std::vector<Json>& records() {
 
 QList<QByteArray> plaintexts() {
   QList<QByteArray> out;
-  for (const Json& record : records()) out.append(models::jsonBytes(record));
+  for (const models::Message& record : records()) out.append(models::messageJsonText(record));
   return out;
 }
 
@@ -112,7 +119,7 @@ void RawOpen(benchmark::State& state) {
 }
 
 QCoro::Task<void> appendAll(LocalStore& store, const SecretBytes& key) {
-  for (const Json& record : records()) {
+  for (const models::Message& record : records()) {
     QCoro::Task<void> appending = store.appendMessage(kIdentity, kAccount, kConversation, key, record);
     co_await std::move(appending);
   }
@@ -135,8 +142,22 @@ void timeAppends(benchmark::State& state, void (*window)(LocalStore&, const Secr
 
 void LogAppend(benchmark::State& state) { timeAppends(state, appendWindow); }
 
+QCoro::Task<void> appendAllFromJson(LocalStore& store, const SecretBytes& key) {
+  for (const models::Message& record : records()) {
+    QCoro::Task<void> appending =
+        store.appendMessage(kIdentity, kAccount, kConversation, key, models::messageToJson(record));
+    co_await std::move(appending);
+  }
+}
+
+[[gnu::noinline]] void appendFromJsonWindow(LocalStore& store, const SecretBytes& key) {
+  await(appendAllFromJson(store, key));
+}
+
+void LogAppendFromJson(benchmark::State& state) { timeAppends(state, appendFromJsonWindow); }
+
 QCoro::Task<void> appendReceived(LocalStore& store, const SecretBytes& key) {
-  for (const Json& record : records()) {
+  for (const models::Message& record : records()) {
     QCoro::Task<void> appending =
         store.appendMessage(kIdentity, kAccount, kConversation, key, record, LogFlush::later);
     co_await std::move(appending);
@@ -154,7 +175,7 @@ void LogAppendReceived(benchmark::State& state) { timeAppends(state, appendRecei
 QCoro::Task<void> appendTogether(LocalStore& store, const SecretBytes& key) {
   std::vector<QCoro::Task<void>> appending;
   appending.reserve(records().size());
-  for (const Json& record : records()) {
+  for (const models::Message& record : records()) {
     appending.push_back(store.appendMessage(kIdentity, kAccount, kConversation, key, record));
   }
   for (QCoro::Task<void>& task : appending) co_await std::move(task);
@@ -280,6 +301,7 @@ void SaveDirect(benchmark::State& state) {
 
 BENCHMARK(RawSeal)->Unit(benchmark::kMillisecond);
 BENCHMARK(LogAppend)->Unit(benchmark::kMillisecond);
+BENCHMARK(LogAppendFromJson)->Unit(benchmark::kMillisecond);
 BENCHMARK(LogAppendTogether)->Unit(benchmark::kMillisecond);
 BENCHMARK(LogAppendReceived)->Unit(benchmark::kMillisecond);
 BENCHMARK(RawOpen)->Unit(benchmark::kMillisecond);

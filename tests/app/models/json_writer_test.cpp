@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QString>
+
 #include <array>
 #include <bit>
 #include <cmath>
@@ -95,6 +97,39 @@ TEST(JsonWriter, WritesWhatDumpWritesForTrickyValues) {
       const Json text(std::string(at, 'a') + special + std::string(17 - at, 'b'));
       EXPECT_EQ(written(text), dumped(text)) << dumped(text);
     }
+  }
+}
+
+// A record that writes its keys itself hands its texts over as they are
+// held; each must come out as the Json of its toStdString would.
+TEST(JsonWriter, WritesAHeldTextAsTheJsonOfItsUtf8) {
+  const QString lone = QString(QChar(0xd800)) + "after";
+  std::vector<QString> texts = {"", "0190d6c4-8a2b-7c3d-9e4f-100000000000", "é", "看过", "😀", lone,
+                                QString(300, u'x') + "é", QString(300, u'x') + "\n"};
+  // Units go across eight at a time: one to escape or to write as UTF-8 at
+  // every place of such a group.
+  for (const QStringView special : {u"\"", u"\\", u"\x1f", u"\x7f", u"\x80", u"é", u"\xff", u"€", u"😀"}) {
+    for (qsizetype at = 0; at <= 17; ++at) {
+      texts.push_back(QString(at, u'a').append(special).append(QString(17 - at, u'b')));
+    }
+  }
+  for (const QString& text : texts) {
+    const std::string expected = Json(text.toStdString()).dump();
+    JsonTextWriter alone;
+    alone.text(QStringView(text));
+    EXPECT_EQ(alone.finish().toStdString(), expected) << expected;
+    // After other keys, past the first growth of the buffer, and as a key.
+    JsonTextWriter object;
+    object.beginObject();
+    object.key("before");
+    object.text(QStringView(QString(250, u'p')));
+    object.key("text");
+    object.text(QStringView(text));
+    object.key(text.toStdString());
+    object.integer(-5);
+    object.endObject();
+    const Json whole{{"before", std::string(250, 'p')}, {"text", text.toStdString()}, {text.toStdString(), -5}};
+    EXPECT_EQ(object.finish().toStdString(), whole.dump()) << expected;
   }
 }
 

@@ -92,6 +92,8 @@ TEST(MessageJson, EveryKindOfMessageHasItsGoldenText) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(messageToJson(Message(c.fields)).dump(), compact(c.golden)) << c.name;
+    // A log line's text, written without the Json.
+    EXPECT_EQ(messageJsonText(Message(c.fields)).toStdString(), compact(c.golden)) << c.name;
     testing::expectRereads(c.golden, messageFromJson, messageToJson);
   }
 }
@@ -160,7 +162,29 @@ TEST(MessageJson, AKeyRoleFromTheJsonAtHandIsThatOfItsText) {
     const QByteArray text = jsonBytes(json);
     EXPECT_EQ(keyRoleOf(json, text), c.role) << c.extra;
     EXPECT_EQ(keyRoleOf(text), c.role) << c.extra;
+    // And from the message itself, which an append of a message is handed.
+    try {
+      EXPECT_EQ(keyRoleOf(messageFromJson(json)), c.role) << c.extra;
+    } catch (const JsonError&) {
+      EXPECT_EQ(c.role, KeyRole::plain) << c.extra;
+    }
   }
+}
+
+// Every text key of a message, through the writer that skips the Json, with
+// texts that need escaping or are not ASCII.
+TEST(MessageJson, ALogLineIsTheTextOfTheMessagesJson) {
+  const QString texts[] = {"", "plain", "quote \" back \\ tab\t \x01 end", "看过 😀", QString(QChar(0xdc00)) + "x",
+                           QString(40, u'x') + "é"};
+  for (const QString& text : texts) {
+    MediaInfo media = image();
+    media.caption = text;
+    const Message message({.id = text, .out = true, .at = kMessagesAt, .text = text, .media = media,
+                           .pinHint = text, .editTs = 1, .editOp = text, .from = text, .mentions = {text, text},
+                           .notice = text, .reply = text, .stt = text, .tr = text});
+    EXPECT_EQ(messageJsonText(message), jsonBytes(messageToJson(message))) << text.toStdString();
+  }
+  EXPECT_EQ(messageJsonText(Message()), jsonBytes(messageToJson(Message())));
 }
 
 TEST(MessageJson, EditOpGoesWithEditTs) {

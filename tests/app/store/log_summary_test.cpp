@@ -86,7 +86,12 @@ TEST_F(LogSummaries, StartUpReadsTheSummaryAndWhatWasAppendedAfterItNotTheLog) {
   const int writes = files_.writes();
   saveSummary();
   EXPECT_EQ(files_.writes(), writes);
+  // It fits the log: the appends kept its last line and its place.
+  const qint64 read = files_.bytesRead();
+  velaro::testing::LogCapture log;
   loaded = restartAndLoad();
+  EXPECT_LT(files_.bytesRead() - read, logSize / 10);
+  EXPECT_EQ(log.lines(), QStringList{});
   EXPECT_EQ(idsOf(loaded.key), (QStringList{"m201", "m206"}));
   QStringList expected = numberedIds(1, 206);
   EXPECT_EQ(readAll(*loaded.older), expected);

@@ -5,6 +5,7 @@
 #include "bindings/storage.h"
 #include "store/file_error.h"
 #include "store/file_name_hash.h"
+#include "store/log_lines.h"
 #include "store_fixture.h"
 #include "support/log_capture.h"
 
@@ -144,6 +145,48 @@ TEST_F(MessageLogs, AppendsAwaitedInARowKeepTheirOrderAmongOtherSteps) {
   EXPECT_EQ(load(), (QList<Json>{record(30), record(22)}));
 }
 
+// What appends awaited in a row saw: each makes a batch of its own, written
+// into the room of the batch before, whose outcome must not carry over.
+struct InARow {
+  int laterFlushes = 0;
+  QString failure;
+  QString afterFailure;
+};
+
+QCoro::Task<InARow> appendInARowThroughAFailure(LocalStore& store, FaultyFileIo& files, QString identity,
+                                                SecretBytes key) {
+  InARow seen;
+  co_await store.appendMessage(identity, "u1", "S1", key, StoreTest::record(1));
+  const int flushes = files.flushes();
+  co_await store.appendMessage(identity, "u1", "S1", key, StoreTest::record(2), LogFlush::later);
+  co_await store.appendMessage(identity, "u1", "S1", key, StoreTest::record(3), LogFlush::later);
+  seen.laterFlushes = files.flushes() - flushes;
+  files.failWrite(1);
+  try {
+    co_await store.appendMessage(identity, "u1", "S1", key, StoreTest::record(4));
+  } catch (const std::exception& failure) {
+    seen.failure = QString::fromUtf8(failure.what());
+  }
+  // Two more: the batches of a row take turns.
+  for (int number = 5; number <= 6; ++number) {
+    try {
+      co_await store.appendMessage(identity, "u1", "S1", key, StoreTest::record(number));
+    } catch (const std::exception& failure) {
+      seen.afterFailure += QString::fromUtf8(failure.what());
+    }
+  }
+  co_return seen;
+}
+
+TEST_F(MessageLogs, AppendsAwaitedInARowTakeNeitherTheFlushNorTheFailureOfTheOneBefore) {
+  const InARow seen = await(appendInARowThroughAFailure(*store_, files_, identity, SecretBytes::copyOf(key_.view())));
+  EXPECT_EQ(seen.laterFlushes, 0);
+  EXPECT_TRUE(seen.failure.startsWith("append to")) << seen.failure.toStdString();
+  EXPECT_EQ(seen.afterFailure.toStdString(), "");
+  velaro::testing::LogCapture log;
+  EXPECT_EQ(load(), (QList<Json>{record(1), record(2), record(3), record(5), record(6)}));
+}
+
 TEST_F(MessageLogs, AConversationAndAGroupOfOneAccountKeepSeparateLogs) {
   append(1);
   await(store_->appendMessage(identity, "u1", "g:S1", key_, record(2)));
@@ -274,6 +317,26 @@ TEST_F(MessageLogs, LinesAreBase64UrlWithTheirPadding) {
     remainders.insert(decoded.decoded.size() % 3);
   }
   EXPECT_EQ(remainders, (QSet<qsizetype>{0, 1, 2}));
+}
+
+// The encoder goes wide while enough bytes are left: every length around its
+// steps, every digit, and lines already in the buffer kept.
+TEST(LogLines, ALineIsTheBase64UrlOfItsBytesWithPaddingWhateverTheirLength) {
+  const QByteArray digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+  QByteArray lines = "earlier\n";
+  QByteArray expected = lines;
+  QList<QByteArray> inputs{QByteArray::fromBase64(digits + digits, QByteArray::Base64UrlEncoding)};
+  for (int length = 0; length <= 80; ++length) {
+    QByteArray bytes(length, Qt::Uninitialized);
+    for (int i = 0; i < length; ++i) bytes[i] = static_cast<char>((i * 151 + length * 7) & 0xff);
+    inputs.append(bytes);
+  }
+  for (const QByteArray& bytes : inputs) {
+    appendEncodedLine(lines, bytes);
+    expected += bytes.toBase64(QByteArray::Base64UrlEncoding) + '\n';
+  }
+  EXPECT_EQ(lines, expected);
+  EXPECT_TRUE(lines.contains("earlier\n" + digits + digits + "\n"));
 }
 
 TEST_F(MessageLogs, AnAppendAfterARewriteOrADeleteGoesToTheNewFile) {
