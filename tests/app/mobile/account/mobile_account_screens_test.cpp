@@ -42,6 +42,14 @@ class MobileAccountScreens : protected WithScriptedCamera, public ChatTest, prot
     root.setClock(clock_);
     root.setQrScanner(camera);
   }
+  // The phone's onboarding with the dialog layer over it, no identity entered.
+  bool showOnboarding(bool dark) {
+    return showPage("import QtQuick\nimport Sorvani.App\nItem {\n"
+                    "  required property ScreenPages screenPages\n"
+                    "  MobileOnboarding { anchors.fill: parent; screenPages: parent.screenPages }\n"
+                    "  DialogLayer { anchors.fill: parent }\n}\n",
+                    dark, {{"screenPages", QVariant::fromValue<QObject*>(root.screenPageFactory())}});
+  }
   // The mobile root in the theme, with that key's page pushed when one is given.
   bool showMobile(bool dark, const QStringList& key = {}) {
     state().enterMaster(identity_);
@@ -86,11 +94,7 @@ TEST_F(MobileAccountScreens, TheWelcomePageAsksForTheAgreementFirst) {
   state().exitMaster();
   attachRoot();
   for (const bool dark : {false, true}) {
-    ASSERT_TRUE(showPage("import QtQuick\nimport Sorvani.App\nItem {\n"
-                         "  required property ScreenPages screenPages\n"
-                         "  MobileOnboarding { anchors.fill: parent; screenPages: parent.screenPages }\n"
-                         "  DialogLayer { anchors.fill: parent }\n}\n",
-                         dark, {{"screenPages", QVariant::fromValue<QObject*>(root.screenPageFactory())}}));
+    ASSERT_TRUE(showOnboarding(dark));
     ASSERT_NE(find("mobile-welcome"), nullptr);
     save(QStringLiteral("mobile-welcome"), dark);
   }
@@ -118,11 +122,7 @@ TEST_F(MobileAccountScreens, TheWelcomePageAsksForTheAgreementFirst) {
 TEST_F(MobileAccountScreens, TheOnboardingStepsArePhonePages) {
   state().exitMaster();
   attachRoot();
-  ASSERT_TRUE(showPage("import QtQuick\nimport Sorvani.App\nItem {\n"
-                       "  required property ScreenPages screenPages\n"
-                       "  MobileOnboarding { anchors.fill: parent; screenPages: parent.screenPages }\n"
-                       "  DialogLayer { anchors.fill: parent }\n}\n",
-                       false, {{"screenPages", QVariant::fromValue<QObject*>(root.screenPageFactory())}}));
+  ASSERT_TRUE(showOnboarding(false));
   view.requestActivate();
   tap("welcome-agree");
   const auto centred = [&](QQuickItem* page, const char* title) {
@@ -195,11 +195,7 @@ TEST_F(MobileAccountScreens, TheOnboardingStepsArePhonePages) {
 TEST_F(MobileAccountScreens, TheWelcomeAndTheQuickCreationTakeTheKeyboard) {
   state().exitMaster();
   attachRoot();
-  ASSERT_TRUE(showPage("import QtQuick\nimport Sorvani.App\nItem {\n"
-                       "  required property ScreenPages screenPages\n"
-                       "  MobileOnboarding { anchors.fill: parent; screenPages: parent.screenPages }\n"
-                       "  DialogLayer { anchors.fill: parent }\n}\n",
-                       false, {{"screenPages", QVariant::fromValue<QObject*>(root.screenPageFactory())}}));
+  ASSERT_TRUE(showOnboarding(false));
   view.requestActivate();
   QCoreApplication::processEvents();
   const auto press = [&](Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
