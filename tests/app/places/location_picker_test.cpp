@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 #include <cmath>
+#include <stdexcept>
+#include <vector>
 
 #include "places/geodesic.h"
 #include "relay_client/one_shot.h"
@@ -22,6 +24,7 @@ class PendingSource final : public LocationSource {
   QCoro::Task<LocationFix> current() override {
     ++asked;
     pending = OneShot<LocationFix>();
+    asks.push_back(pending);
     OneShot<LocationFix> answer = pending;
     co_return co_await answer;
   }
@@ -39,7 +42,14 @@ class PendingSource final : public LocationSource {
     settle();
   }
 
+  // Fails every fix still awaited, so that no look-up stays suspended.
+  void refuseAll() {
+    for (OneShot<LocationFix>& ask : asks) ask.fail(std::make_exception_ptr(std::runtime_error("gone")));
+    settle();
+  }
+
   OneShot<LocationFix> pending;
+  std::vector<OneShot<LocationFix>> asks;
   int asked = 0;
   int appSettings = 0;
   int locationSettings = 0;
@@ -84,6 +94,11 @@ class TablePlaces final : public PlacesService {
   QList<Place> around;
   QList<Place> found;
   bool hold = false;
+  void releaseAll() {
+    for (OneShot<QList<Place>>& later : held) later.set({});
+    settle();
+  }
+
   QList<OneShot<QList<Place>>> held;
   int reverses = 0;
   QList<SearchCall> nearbyCalls;
@@ -106,6 +121,11 @@ class LocationPickerTest : public ::testing::Test {
     });
     picker.open();
     settle();
+  }
+  // What a test left waiting ends while the picker still lives.
+  void TearDown() override {
+    source.refuseAll();
+    places.releaseAll();
   }
   void advance(qint64 ms) {
     clock.advance(ms);
