@@ -68,6 +68,14 @@ void FakeHttpTransport::hangUp(std::size_t first) {
   }
 }
 
+std::vector<std::shared_ptr<FakeHttpTransport::Pending>> FakeHttpTransport::unanswered() const {
+  std::vector<std::shared_ptr<Pending>> open;
+  for (const std::weak_ptr<Pending>& started : started_) {
+    if (std::shared_ptr<Pending> pending = started.lock(); pending && !pending->answer.isDone()) open.push_back(pending);
+  }
+  return open;
+}
+
 void FakeLink::accept() {
   open = true;
   auto copy = events;

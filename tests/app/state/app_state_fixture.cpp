@@ -77,11 +77,14 @@ void AppStateTest::crash() {
   // Its pending save would otherwise still run on the shared clock.
   state_->cancelScheduledSave();
   // Never destroyed: nothing of a killed process runs again, not even its
-  // destructors. Kept reachable from a list that is never freed, so the leak
-  // checker does not count what is left on purpose.
+  // destructors. Kept reachable from lists that are never freed, so the leak
+  // checker does not count what is left on purpose: also the requests it
+  // left unanswered, which hold the work that waits for them.
   static auto* const killed = new std::vector<const void*>;
+  static auto* const killedWaits = new std::vector<std::shared_ptr<FakeHttpTransport::Pending>>;
   killed->push_back(state_.release());
   killed->push_back(store_.release());
+  for (std::shared_ptr<FakeHttpTransport::Pending>& open : http_.unanswered()) killedWaits->push_back(std::move(open));
   firstLiveRequest_ = http_.startedCount();
   store_ = std::make_unique<LocalStore>(folder_.path(), files_);
   state_ = makeState();
