@@ -68,10 +68,12 @@ void FakeHttpTransport::hangUp(std::size_t first) {
   }
 }
 
-std::vector<std::shared_ptr<FakeHttpTransport::Pending>> FakeHttpTransport::unanswered() const {
+std::vector<std::shared_ptr<FakeHttpTransport::Pending>> FakeHttpTransport::unanswered(std::size_t first) const {
   std::vector<std::shared_ptr<Pending>> open;
-  for (const std::weak_ptr<Pending>& started : started_) {
-    if (std::shared_ptr<Pending> pending = started.lock(); pending && !pending->answer.isDone()) open.push_back(pending);
+  for (std::size_t i = first; i < started_.size(); ++i) {
+    if (std::shared_ptr<Pending> pending = started_[i].lock(); pending && !pending->answer.isDone()) {
+      open.push_back(pending);
+    }
   }
   return open;
 }

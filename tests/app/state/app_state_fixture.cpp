@@ -1,5 +1,6 @@
 #include "app_state_fixture.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <vector>
 
@@ -29,6 +30,13 @@ void AppStateTest::endOpenRequests(std::size_t first) {
 AppStateTest::~AppStateTest() {
   files_.heal();
   await(state_->shutdown());
+  // Work that the last save let go on (a key rotation posting its new key)
+  // ends while the state lives, and what it changed is saved before it goes.
+  if (!http_.unanswered(firstLiveRequest_).empty()) {
+    endOpenRequests(firstLiveRequest_);
+    for (int turn = 0; turn < 20; ++turn) QCoreApplication::processEvents();
+    await(state_->flush());
+  }
   state_.reset();
 }
 
@@ -68,6 +76,13 @@ std::unique_ptr<AppState> AppStateTest::makeState() {
 void AppStateTest::recreate() {
   endOpenRequests(firstLiveRequest_);
   await(state_->shutdown());
+  // Work that the last save let go on (a key rotation posting its new key)
+  // ends while the state lives, and what it changed is saved before it goes.
+  if (!http_.unanswered(firstLiveRequest_).empty()) {
+    endOpenRequests(firstLiveRequest_);
+    for (int turn = 0; turn < 20; ++turn) QCoreApplication::processEvents();
+    await(state_->flush());
+  }
   state_.reset();
   store_ = std::make_unique<LocalStore>(folder_.path(), files_);
   state_ = makeState();
