@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <vector>
@@ -42,10 +43,13 @@ class PendingSource final : public LocationSource {
     settle();
   }
 
-  // Fails every fix still awaited, so that no look-up stays suspended.
+  // Fails every fix still awaited, so that no look-up stays suspended; a
+  // refusal may make the picker ask once more.
   void refuseAll() {
-    for (OneShot<LocationFix>& ask : asks) ask.fail(std::make_exception_ptr(std::runtime_error("gone")));
-    settle();
+    for (int round = 0; round < 5 && std::ranges::any_of(asks, [](const auto& ask) { return !ask.isDone(); }); ++round) {
+      for (OneShot<LocationFix>& ask : asks) ask.fail(std::make_exception_ptr(std::runtime_error("gone")));
+      settle();
+    }
   }
 
   OneShot<LocationFix> pending;

@@ -29,14 +29,25 @@ void AppStateTest::endOpenRequests(std::size_t first) {
 
 AppStateTest::~AppStateTest() {
   files_.heal();
+  closeState();
+}
+
+bool AppStateTest::endOpenRequestsUntilQuiet() {
+  bool ended = false;
+  // Work that was hung up may ask again (a key rotation after its bundle).
+  for (int round = 0; round < 5 && !http_.unanswered(firstLiveRequest_).empty(); ++round) {
+    ended = true;
+    endOpenRequests(firstLiveRequest_);
+    for (int turn = 0; turn < 20; ++turn) QCoreApplication::processEvents();
+  }
+  return ended;
+}
+
+void AppStateTest::closeState() {
   await(state_->shutdown());
   // Work that the last save let go on (a key rotation posting its new key)
   // ends while the state lives, and what it changed is saved before it goes.
-  if (!http_.unanswered(firstLiveRequest_).empty()) {
-    endOpenRequests(firstLiveRequest_);
-    for (int turn = 0; turn < 20; ++turn) QCoreApplication::processEvents();
-    await(state_->flush());
-  }
+  if (endOpenRequestsUntilQuiet()) await(state_->flush());
   state_.reset();
 }
 
@@ -75,15 +86,7 @@ std::unique_ptr<AppState> AppStateTest::makeState() {
 
 void AppStateTest::recreate() {
   endOpenRequests(firstLiveRequest_);
-  await(state_->shutdown());
-  // Work that the last save let go on (a key rotation posting its new key)
-  // ends while the state lives, and what it changed is saved before it goes.
-  if (!http_.unanswered(firstLiveRequest_).empty()) {
-    endOpenRequests(firstLiveRequest_);
-    for (int turn = 0; turn < 20; ++turn) QCoreApplication::processEvents();
-    await(state_->flush());
-  }
-  state_.reset();
+  closeState();
   store_ = std::make_unique<LocalStore>(folder_.path(), files_);
   state_ = makeState();
 }
