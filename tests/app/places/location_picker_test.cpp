@@ -129,6 +129,8 @@ class LocationPickerTest : public ::testing::Test {
   // What a test left waiting ends while the picker still lives.
   void TearDown() override {
     source.refuseAll();
+    // A look-up around a new centre waits on the clock first.
+    advance(60'000);
     places.releaseAll();
   }
   void advance(qint64 ms) {
@@ -234,6 +236,7 @@ TEST_F(LocationPickerTest, FailureBarsAndTheirButtons) {
     EXPECT_EQ(caseSource.appSettings, c.appSettings) << c.what;
     EXPECT_EQ(caseSource.locationSettings, c.locationSettings) << c.what;
     EXPECT_EQ(caseSource.asked, c.asked) << c.what;
+    caseSource.refuseAll();
   }
 }
 
