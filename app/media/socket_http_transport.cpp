@@ -34,6 +34,7 @@ class SocketHttpTransport::Connections {
 
   void enter(SocketHttpExchange* exchange) { running_.append(exchange); }
   void leave(SocketHttpExchange* exchange) { running_.removeOne(exchange); }
+  qsizetype running() const { return running_.size(); }
 
   // The newest kept connection still open (reused), else a new one that is
   // being opened; the caller owns it.
@@ -236,6 +237,8 @@ SocketHttpTransport::SocketHttpTransport(const RelayEndpoint& endpoint)
       connections_(std::make_unique<Connections>(base_, relayTlsConfiguration(endpoint))) {}
 
 SocketHttpTransport::~SocketHttpTransport() = default;
+
+qsizetype SocketHttpTransport::exchangesUnderWay() const { return connections_->running(); }
 
 std::unique_ptr<HttpExchange> SocketHttpTransport::start(const HttpRequest& request) {
   const QUrl url(base_.toString() + request.path);

@@ -25,6 +25,9 @@ class SocketHttpTransport final : public HttpTransport {
   explicit SocketHttpTransport(const RelayEndpoint& endpoint);
   ~SocketHttpTransport() override;
   std::unique_ptr<HttpExchange> start(const HttpRequest& request) override;
+  // Exchanges made and not yet ended by whoever asked: work still waiting on
+  // the relay, which has to end before the transport goes.
+  qsizetype exchangesUnderWay() const;
 
   class Connections;
 

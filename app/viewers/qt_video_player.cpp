@@ -1,12 +1,12 @@
-#include <qcoro/qcorosignal.h>
-
 #include <QAudioOutput>
 #include <QMediaPlayer>
 #include <QSize>
 #include <QUrl>
 #include <QVideoSink>
+#include <memory>
 #include <stdexcept>
 
+#include "relay_client/one_shot.h"
 #include "viewers/video_player.h"
 
 namespace velaro::app {
@@ -23,19 +23,29 @@ class QtVideoPlayer final : public VideoPlayer {
     connect(&audio_, &QAudioOutput::volumeChanged, this, [this] { emit changed(); });
     connect(&player_, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
       if (status == QMediaPlayer::EndOfMedia) completed_ = true;
+      settleOpening();
       emit changed();
     });
+    connect(&player_, &QMediaPlayer::errorOccurred, this, [this] { settleOpening(); });
   }
 
+  // A player closed while its file still loads ends the open with a failure
+  // instead of leaving it waiting for a signal that never comes.
+  ~QtVideoPlayer() override {
+    *alive_ = false;
+    opening_.fail(std::make_exception_ptr(std::runtime_error("the player was closed")));
+  }
+
+  // Touches nothing of the player once it resumes: it may be gone by then.
   QCoro::Task<void> open(QString path) override {
     if (!player_.isAvailable()) throw std::runtime_error("no video playback on this system");
+    const std::shared_ptr<bool> alive = alive_;
+    opening_ = OneShot<bool>();
+    const OneShot<bool> opened = opening_;
     player_.setSource(QUrl::fromLocalFile(path));
-    while (player_.mediaStatus() == QMediaPlayer::LoadingMedia || player_.mediaStatus() == QMediaPlayer::NoMedia) {
-      if (player_.error() != QMediaPlayer::NoError) break;
-      co_await qCoro(&player_, &QMediaPlayer::mediaStatusChanged);
-    }
-    if (player_.error() != QMediaPlayer::NoError || player_.mediaStatus() == QMediaPlayer::InvalidMedia)
-      throw std::runtime_error(player_.errorString().toStdString());
+    settleOpening();
+    co_await opened;
+    if (!*alive) throw std::runtime_error("the player was closed");
   }
   void play() override {
     completed_ = false;
@@ -64,10 +74,21 @@ class QtVideoPlayer final : public VideoPlayer {
   }
 
  private:
+  // Answers the open under way once the file has loaded or failed to.
+  void settleOpening() {
+    if (player_.error() != QMediaPlayer::NoError || player_.mediaStatus() == QMediaPlayer::InvalidMedia) {
+      opening_.fail(std::make_exception_ptr(std::runtime_error(player_.errorString().toStdString())));
+    } else if (player_.mediaStatus() != QMediaPlayer::LoadingMedia && player_.mediaStatus() != QMediaPlayer::NoMedia) {
+      opening_.set(true);
+    }
+  }
+
   QMediaPlayer player_;
   QAudioOutput audio_;
   bool completed_ = false;
   QMetaObject::Connection sinkSize_;
+  OneShot<bool> opening_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace

@@ -142,6 +142,9 @@ TEST_P(ContactCopySizeE2E, TheListGoesInPartsOfAHundredAndFifty) {
   EXPECT_EQ(newAlice.account->copyIn->c.size(), GetParam().contacts);
   EXPECT_TRUE(std::ranges::none_of(newAlice.account->copyIn->c,
                                    [](const auto& entry) { return entry.s == "F-blocked"; }));
+  // The copy still waits for the relay's answer to its last part; it ends
+  // before the client goes, which would leave it waiting for good.
+  EXPECT_TRUE(waitFor([&] { return alice.http.exchangesUnderWay() == 0; }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ContactCopySizeE2E,

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <cmath>
+#include <stdexcept>
+#include <vector>
 
 #include "places/geodesic.h"
 #include "relay_client/one_shot.h"
@@ -22,6 +25,7 @@ class PendingSource final : public LocationSource {
   QCoro::Task<LocationFix> current() override {
     ++asked;
     pending = OneShot<LocationFix>();
+    asks.push_back(pending);
     OneShot<LocationFix> answer = pending;
     co_return co_await answer;
   }
@@ -39,7 +43,17 @@ class PendingSource final : public LocationSource {
     settle();
   }
 
+  // Fails every fix still awaited, so that no look-up stays suspended; a
+  // refusal may make the picker ask once more.
+  void refuseAll() {
+    for (int round = 0; round < 5 && std::ranges::any_of(asks, [](const auto& ask) { return !ask.isDone(); }); ++round) {
+      for (OneShot<LocationFix>& ask : asks) ask.fail(std::make_exception_ptr(std::runtime_error("gone")));
+      settle();
+    }
+  }
+
   OneShot<LocationFix> pending;
+  std::vector<OneShot<LocationFix>> asks;
   int asked = 0;
   int appSettings = 0;
   int locationSettings = 0;
@@ -84,6 +98,11 @@ class TablePlaces final : public PlacesService {
   QList<Place> around;
   QList<Place> found;
   bool hold = false;
+  void releaseAll() {
+    for (OneShot<QList<Place>>& later : held) later.set({});
+    settle();
+  }
+
   QList<OneShot<QList<Place>>> held;
   int reverses = 0;
   QList<SearchCall> nearbyCalls;
@@ -106,6 +125,13 @@ class LocationPickerTest : public ::testing::Test {
     });
     picker.open();
     settle();
+  }
+  // What a test left waiting ends while the picker still lives.
+  void TearDown() override {
+    source.refuseAll();
+    // A look-up around a new centre waits on the clock first.
+    advance(60'000);
+    places.releaseAll();
   }
   void advance(qint64 ms) {
     clock.advance(ms);
@@ -210,6 +236,7 @@ TEST_F(LocationPickerTest, FailureBarsAndTheirButtons) {
     EXPECT_EQ(caseSource.appSettings, c.appSettings) << c.what;
     EXPECT_EQ(caseSource.locationSettings, c.locationSettings) << c.what;
     EXPECT_EQ(caseSource.asked, c.asked) << c.what;
+    caseSource.refuseAll();
   }
 }
 

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "drive.h"
 #include "places/qt_geolocation.h"
@@ -31,8 +32,15 @@ class ScriptedFacility final : public GeolocationFacility {
   QCoro::Task<std::optional<RawPosition>> currentPosition() override {
     if (current) co_return current;
     OneShot<bool> never;
+    unanswered.push_back(never);
     co_await never;
     co_return std::nullopt;
+  }
+  // A position asked for that never came leaves its chain suspended for
+  // good: the facility answers it late as it goes, as Qt's source times out.
+  ~ScriptedFacility() override {
+    for (OneShot<bool>& late : unanswered) late.set(false);
+    for (int round = 0; round < 10; ++round) QCoreApplication::processEvents();
   }
   QCoro::Task<std::optional<RawPosition>> lastKnownPosition() override { co_return lastKnown; }
   void openAppSettings() override {}
@@ -46,6 +54,7 @@ class ScriptedFacility final : public GeolocationFacility {
   std::optional<RawPosition> lastKnown;
   int checks = 0;
   int requests = 0;
+  std::vector<OneShot<bool>> unanswered;
 };
 
 std::optional<LocationFailure> failureOf(ScriptedFacility& facility, VirtualClock& clock) {

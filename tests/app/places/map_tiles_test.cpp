@@ -73,6 +73,8 @@ TEST_F(MapTilesTest, FetchesOnceThenServesFromMemoryAndDisk) {
   settings.tileUrlTemplate += QStringLiteral("?style=dark");
   std::unique_ptr<MapTiles> otherSource = makeTiles();
   EXPECT_EQ(otherSource->tile(tile), nullptr) << "another template has a cache of its own";
+  // Its fetch ends before the client goes, which would leave it waiting.
+  spinUntil([&] { return otherSource->inFlight() == 0; });
 }
 
 TEST_F(MapTilesTest, AFailedTileStaysEmptyForAWhile) {

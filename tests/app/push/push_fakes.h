@@ -44,7 +44,12 @@ class FakePushRelay final : public PushRelay {
  public:
   QCoro::Task<bool> registerPush(PushAccount account, nlohmann::ordered_json body) override {
     registrations.push_back({account.sid, body});
-    if (gate) co_await *gate;
+    if (gated) {
+      // One gate each: a OneShot wakes a single waiter.
+      OneShot<bool> gate;
+      waiting.push_back(gate);
+      co_await gate;
+    }
     if (failing.contains(account.sid)) throw std::runtime_error("relay down");
     co_return true;
   }
@@ -65,8 +70,15 @@ class FakePushRelay final : public PushRelay {
   };
   QList<Registration> registrations;
   QList<Deletion> deletions;
+  void openGate() {
+    gated = false;
+    for (OneShot<bool>& gate : waiting) gate.set(true);
+    waiting.clear();
+  }
+
   QSet<QString> failing;
-  std::optional<OneShot<bool>> gate;
+  bool gated = false;
+  QList<OneShot<bool>> waiting;
 };
 
 class FakeTokenSource final : public PushTokenSource {

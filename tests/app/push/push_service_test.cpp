@@ -46,11 +46,11 @@ TEST_F(PushServiceTest, RegistersEachWantedSidOnce) {
   PushAccount keyless = pushAccount("u4", "S4");
   keyless.hasDeviceKeys = false;
   state.accounts = {pushAccount("u1", "S1"), pushAccount("u2", "S2"), pushAccount("u1b", "S1"), elsewhere, keyless};
-  relay.gate = OneShot<bool>();
+  relay.gated = true;
   startWith(QStringLiteral("token-123456789"));
   state.changed();
   state.changed();
-  relay.gate->set(true);
+  relay.openGate();
   settle();
   state.changed();
   settle();

@@ -68,6 +68,16 @@ void FakeHttpTransport::hangUp(std::size_t first) {
   }
 }
 
+std::vector<std::shared_ptr<FakeHttpTransport::Pending>> FakeHttpTransport::unanswered(std::size_t first) const {
+  std::vector<std::shared_ptr<Pending>> open;
+  for (std::size_t i = first; i < started_.size(); ++i) {
+    if (std::shared_ptr<Pending> pending = started_[i].lock(); pending && !pending->answer.isDone()) {
+      open.push_back(pending);
+    }
+  }
+  return open;
+}
+
 void FakeLink::accept() {
   open = true;
   auto copy = events;

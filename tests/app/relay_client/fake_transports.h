@@ -35,6 +35,9 @@ class FakeHttpTransport final : public HttpTransport {
   // for it ends (also those that a test took out of `requests`).
   void hangUp(std::size_t first = 0);
   std::size_t startedCount() const { return started_.size(); }
+  // Every request from the first'th started on and not answered yet, also
+  // those a test took out of `requests`.
+  std::vector<std::shared_ptr<Pending>> unanswered(std::size_t first = 0) const;
   Pending& last() { return *requests.back(); }
 
   std::vector<std::shared_ptr<Pending>> requests;

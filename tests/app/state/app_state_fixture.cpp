@@ -1,5 +1,6 @@
 #include "app_state_fixture.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <vector>
 
@@ -28,7 +29,25 @@ void AppStateTest::endOpenRequests(std::size_t first) {
 
 AppStateTest::~AppStateTest() {
   files_.heal();
+  closeState();
+}
+
+bool AppStateTest::endOpenRequestsUntilQuiet() {
+  bool ended = false;
+  // Work that was hung up may ask again (a key rotation after its bundle).
+  for (int round = 0; round < 5 && !http_.unanswered(firstLiveRequest_).empty(); ++round) {
+    ended = true;
+    endOpenRequests(firstLiveRequest_);
+    for (int turn = 0; turn < 20; ++turn) QCoreApplication::processEvents();
+  }
+  return ended;
+}
+
+void AppStateTest::closeState() {
   await(state_->shutdown());
+  // Work that the last save let go on (a key rotation posting its new key)
+  // ends while the state lives, and what it changed is saved before it goes.
+  if (endOpenRequestsUntilQuiet()) await(state_->flush());
   state_.reset();
 }
 
@@ -67,8 +86,7 @@ std::unique_ptr<AppState> AppStateTest::makeState() {
 
 void AppStateTest::recreate() {
   endOpenRequests(firstLiveRequest_);
-  await(state_->shutdown());
-  state_.reset();
+  closeState();
   store_ = std::make_unique<LocalStore>(folder_.path(), files_);
   state_ = makeState();
 }
@@ -77,11 +95,14 @@ void AppStateTest::crash() {
   // Its pending save would otherwise still run on the shared clock.
   state_->cancelScheduledSave();
   // Never destroyed: nothing of a killed process runs again, not even its
-  // destructors. Kept reachable from a list that is never freed, so the leak
-  // checker does not count what is left on purpose.
+  // destructors. Kept reachable from lists that are never freed, so the leak
+  // checker does not count what is left on purpose: also the requests it
+  // left unanswered, which hold the work that waits for them.
   static auto* const killed = new std::vector<const void*>;
+  static auto* const killedWaits = new std::vector<std::shared_ptr<FakeHttpTransport::Pending>>;
   killed->push_back(state_.release());
   killed->push_back(store_.release());
+  for (std::shared_ptr<FakeHttpTransport::Pending>& open : http_.unanswered()) killedWaits->push_back(std::move(open));
   firstLiveRequest_ = http_.startedCount();
   store_ = std::make_unique<LocalStore>(folder_.path(), files_);
   state_ = makeState();

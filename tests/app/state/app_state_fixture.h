@@ -131,6 +131,11 @@ class AppStateTest : public ::testing::Test {
   // waiting, that work is never freed, and ended after the state it would
   // resume into is gone.
   void endOpenRequests(std::size_t first);
+  // The same, round after round, while the work ended asks again; whether
+  // there was any.
+  bool endOpenRequestsUntilQuiet();
+  // Shuts the state down and destroys it, with nothing of it left waiting.
+  void closeState();
 
   // The first request of the running program; those before are a killed
   // one's, which stay unanswered.

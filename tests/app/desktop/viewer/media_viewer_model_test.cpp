@@ -1,7 +1,6 @@
 #include "desktop/viewer/media_viewer_model.h"
 
 #include <gtest/gtest.h>
-#include <qcoro/qcorosignal.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -10,8 +9,8 @@
 
 #include "app/screens/scripted_ui_host.h"
 #include "png_bytes.h"
-#include "preferences/change_counter.h"
 #include "qt_await.h"
+#include "relay_client/one_shot.h"
 #include "runtime/errors.h"
 #include "runtime/virtual_clock.h"
 
@@ -60,13 +59,13 @@ class MediaViewerTest : public ::testing::Test {
 
   QCoro::Task<QByteArray> open(MediaInfo media) {
     opened_.append(media.url);
-    if (hold_) co_await qCoro(&gate_, &ChangeCounter::changed);
+    if (hold_) co_await held();
     if (failing_.contains(media.url)) throw StateError(QStringLiteral("文件已过期"));
     co_return pngOf(64, 48);
   }
   QCoro::Task<QString> openFile(MediaInfo media) {
     filesOpened_.append(media.url);
-    if (hold_) co_await qCoro(&gate_, &ChangeCounter::changed);
+    if (hold_) co_await held();
     if (failing_.contains(media.url)) throw StateError(QStringLiteral("下载失败"));
     const QString folder = temp_.filePath(QStringLiteral("f%1").arg(filesOpened_.size()));
     QDir().mkpath(folder);
@@ -79,12 +78,26 @@ class MediaViewerTest : public ::testing::Test {
     proposed_.append(name);
     co_return std::optional<QString>(target_);
   }
-  void release() { gate_.bump(); }
+  // One gate for each open: a OneShot wakes a single waiter.
+  OneShot<bool> held() {
+    gates_.append(OneShot<bool>());
+    return gates_.last();
+  }
+  void release() {
+    for (OneShot<bool>& gate : gates_) gate.set(true);
+    gates_.clear();
+  }
+  // An open still held would leave its chain suspended for good; the viewer
+  // that waited may be gone already, as when a user closes it.
+  void TearDown() override {
+    release();
+    for (int turn = 0; turn < 50; ++turn) QCoreApplication::processEvents();
+  }
 
   ScriptedUiHost ui_;
   VirtualClock clock_{1'700'000'000'000};
   QTemporaryDir temp_;
-  ChangeCounter gate_;
+  QList<OneShot<bool>> gates_;
   bool hold_ = false;
   QStringList failing_;
   QStringList opened_;

@@ -229,6 +229,7 @@ TEST_F(BroadcastPaneTest, APickedPlaceGoesToEveryoneAsOneRecordWithItsWebLink) {
   EXPECT_EQ(record.loc->name, "天安门");
   EXPECT_EQ(record.text, locationFallbackUrl(*record.loc, state().periphery().locationSettings()));
   EXPECT_EQ(record.targets.size(), 2);
+  EXPECT_TRUE(finishSends()) << "a run left in its pause would outlive the test";
 }
 
 TEST_F(BroadcastPaneTest, ABatchTakesTenFilesAndGoesToTheBroadcastOrAtOnceToTheMemberReplied) {

@@ -248,6 +248,9 @@ TEST_F(AvatarPicker, TheThirtySixPresetsAreDifferentPicturesBesideTheFriendsOwn)
           << presets[a].first.toStdString() << " looks like " << presets[b].first.toStdString();
     }
   }
+  // Closed as a user leaves it: one still open when the window goes never answers.
+  ui.dialogList()->at(0)->dismiss();
+  QCoreApplication::processEvents();
 }
 
 }  // namespace

@@ -22,6 +22,9 @@ struct MapFixture {
     settings.allowLoopback = true;
   }
 
+  // A tile still on its way when the client goes would leave its fetch waiting.
+  ~MapFixture() { waitForTiles(); }
+
   void install(QQmlEngine& engine) { MapEnvironment::install(engine, environment); }
 
   // Until the tiles the maps asked for are in.

@@ -106,6 +106,9 @@ TEST_F(SettingsScreens, ClicksReachTheRowsTheQrButtonAndTheTextSizeDialog) {
   ASSERT_EQ(ui.dialogList()->rowCount(), 1);
   EXPECT_EQ(home->property("paneKey").toStringList(), (QStringList{"settings", "theme"}))
       << "the dialog row opens no page";
+  // Closed as a user leaves it: one still open when the window goes never answers.
+  ui.dialogList()->at(0)->dismiss();
+  QCoreApplication::processEvents();
 }
 
 TEST_F(SettingsScreens, TheWindowFollowsTheThemeModeAndTextSizeAtOnce) {
