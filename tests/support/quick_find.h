@@ -15,4 +15,13 @@ inline QQuickItem* findItem(QQuickItem* root, const QString& objectName) {
   return nullptr;
 }
 
+// The first shown item below root whose object name begins with the prefix.
+inline QQuickItem* findShownStartingWith(QQuickItem* root, const QString& prefix) {
+  if (root->isVisible() && root->objectName().startsWith(prefix)) return root;
+  for (QQuickItem* child : root->childItems()) {
+    if (QQuickItem* found = findShownStartingWith(child, prefix)) return found;
+  }
+  return nullptr;
+}
+
 }  // namespace velaro::testing

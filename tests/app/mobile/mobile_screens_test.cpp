@@ -1717,5 +1717,57 @@ TEST_F(MobileScreens, PicturesWithThumbnailsAndVideosAreFramedWithTheirTimeOnThe
   }
 }
 
+// Every key the app opens while the phone's home runs has a phone page:
+// none falls through to the fallback, and Escape takes each away. The keys
+// of one record (a moment, a broadcast, a multi-send, an opened note, a
+// backup's chat) are opened only with their record, by their own tests.
+TEST_F(MobileScreens, EveryKeyThePhoneOpensHasItsOwnPage) {
+  velaro::testing::LogCapture log;
+  ASSERT_NE(showMobile(false, true), nullptr);
+  const QString sid = peer_->sid;
+  const QString uid = account_->keys.uid;
+  const QList<QStringList> keys{
+      {"chat", sid, ""},
+      {"friend", sid},
+      {"new", "1"},
+      {"requests"},
+      {"disconnected"},
+      {"contact-search"},
+      {"call-select"},
+      {"new-call", "voice"},
+      {"new-call", "video"},
+      {"favorites"},
+      {"fav", "new"},
+      {"received-links"},
+      {"received-notes"},
+      {"moments"},
+      {"moments", "notices"},
+      {"moments", "compose"},
+      {"friend-moments", sid},
+      {"friend-notes", sid},
+      {"contact-copy-progress", uid},
+      {"add-account"},
+      {"account-info", uid},
+      {"blacklist", uid},
+      {"contact-copy", uid},
+      {"backup-create", uid},
+      {"backup-records", uid},
+      {"settings"},
+      {"settings", "lang"},
+      {"settings", "theme"},
+      {"settings", "home-style"},
+      {"settings", "identity-notifications"},
+      {"settings", "identity-note"},
+      {"settings", "mnemonic"},
+      {"settings", "move"},
+      {"settings", "move-out"},
+      {"settings", "move-in"},
+      {"settings", "account"},
+      {"settings", "qr"},
+  };
+  expectPhonePagesFor(pages(), clock_, keys);
+  EXPECT_EQ(complaintsIn(log), "");
+}
+
 }  // namespace VELARO_FILE_SCOPE
 }  // namespace velaro::app::testing

@@ -11,7 +11,9 @@
 
 #include "root/application_root.h"
 #include "runtime/virtual_clock.h"
+#include "screens/home/mobile_page_stack.h"
 #include "screens/kit/window_ui_host.h"
+#include "support/run_until.h"
 #include "support/build_paths.h"
 #include "support/quick_find.h"
 #include "ui/app_theme.h"
@@ -97,6 +99,24 @@ class HomeScreen {
   // By the visual tree: list delegates are the view's items, not its children.
   QQuickItem* find(const QString& objectName, QQuickItem* from = nullptr) {
     return velaro::testing::findItem(from ? from : view.rootObject(), objectName);
+  }
+
+  // Opens each key on the phone's stack, empty below it, and expects its own
+  // page, not the fallback for keys without one, and Escape to take it away.
+  void expectPhonePagesFor(MobilePageStack& pages, VirtualClock& clock, const QList<QStringList>& keys) {
+    for (const QStringList& key : keys) {
+      SCOPED_TRACE(key.join('/').toStdString());
+      pages.push(key);
+      clock.advance(0);
+      ASSERT_TRUE(velaro::testing::runUntil([&] { return pages.rowCount() == 1; }));
+      (void)view.grabWindow();
+      const QQuickItem* fallback =
+          velaro::testing::findShownStartingWith(view.contentItem(), QStringLiteral("mobile-pane-"));
+      EXPECT_EQ(fallback, nullptr) << (fallback ? fallback->objectName().toStdString() : std::string());
+      QTest::keyClick(&view, Qt::Key_Escape);
+      EXPECT_TRUE(velaro::testing::runUntil([&] { return pages.rowCount() == 0; })) << "Escape takes the page away";
+      while (pages.rowCount() > 0) pages.pop();
+    }
   }
 
   VirtualClock uiClock;

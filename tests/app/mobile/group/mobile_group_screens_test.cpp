@@ -394,5 +394,18 @@ TEST_F(MobileGroupScreens, ADraftPageAndTheProposalBannerOverIt) {
   }
 }
 
+// Every key of a group's pages has its phone page, not the fallback, and
+// Escape takes each away.
+TEST_F(MobileGroupScreens, EveryGroupKeyHasItsOwnPhonePage) {
+  account_->groupDrafts.append({.id = "D1", .name = "Amy、Ben、Cy", .sentAt = state().nowSeconds(),
+                                .invitees = {"S-amy", "S-ben", "S-cy"}});
+  showMobile(false);
+  const QString gid = group_->gid;
+  const QList<QStringList> keys{{"group", gid},           {"group-info", gid},    {"group-member", gid, carol_},
+                                {"group-proposals", gid}, {"group-history", gid}, {"group-invite", gid},
+                                {"draft", "D1"}};
+  expectPhonePagesFor(pages(), clock_, keys);
+}
+
 }  // namespace
 }  // namespace velaro::app::testing
