@@ -14,6 +14,7 @@
 #include "mobile/pickers/contact_pick_model.h"
 #include "runtime/pending.h"
 #include "screens/calls/group_call_pickers.h"
+#include "screens/pickers/window_pickers.h"
 #include "support/qt_await.h"
 
 namespace velaro::app::testing {
@@ -47,6 +48,20 @@ class MobileLanguageScreens : public LanguageWindow {
     saveAs(QStringLiteral("mobile-language-") + screen + QStringLiteral("-") + code);
     expectEverythingFits(screen);
     expectEverythingInPlace(screen, find(objectName));
+    expectSubtitlesAtTheStart(find(objectName), code == u"ar");
+  }
+  // A row's second line begins at the row's start edge, whatever script
+  // it is in: Chinese or Latin text naturally runs from the left.
+  void expectSubtitlesAtTheStart(QQuickItem* from, bool rightToLeft) {
+    if (!from || !shownOnScreen(from)) return;
+    static const QStringList kSubtitles{QStringLiteral("row-subtitle"), QStringLiteral("settings-row-subtitle")};
+    if (kSubtitles.contains(from->objectName()) && !from->property("text").toString().isEmpty()) {
+      const QRectF drawn = drawnRect(from);
+      const QRectF room = from->mapRectToScene(QRectF(0, 0, from->width(), from->height()));
+      EXPECT_NEAR(rightToLeft ? drawn.right() : drawn.left(), rightToLeft ? room.right() : room.left(), 2)
+          << from->property("text").toString().toStdString() << " (" << from->objectName().toStdString() << ")";
+    }
+    for (QQuickItem* child : from->childItems()) expectSubtitlesAtTheStart(child, rightToLeft);
   }
 };
 
@@ -214,6 +229,67 @@ TEST_F(MobileLanguageScreens, ThePeoplePagesFitInArabicAndGerman) {
     check(QStringLiteral("call-member-pick"), QStringLiteral("mobile-call-member-picker"), code);
     back();
     ASSERT_TRUE(until([&] { return inviting.done(); }));
+  }
+}
+
+// A group's @-mention chooser as the phone shows it, over the home: the
+// sheet's title and its rows' names fit and start at the start side.
+TEST_F(MobileLanguageScreens, TheMentionSheetFitsInArabicAndGerman) {
+  ASSERT_NE(showWindow(ApplicationRoot::Mobile), nullptr);
+  const QList<PickItem> members{
+      {.id = QStringLiteral("S-zhou"), .label = QStringLiteral("周晓雨"), .avatar = {.seed = "S-zhou", .label = "周晓雨"}},
+      {.id = QStringLiteral("S-max"), .label = QStringLiteral("Maximilian Bergmann"),
+       .avatar = {.seed = "S-max", .label = "Maximilian Bergmann"}}};
+  for (const Lang lang : {Lang::ar, Lang::de}) {
+    const QString code = langName(lang);
+    SCOPED_TRACE(code.toStdString());
+    switchTo(lang);
+    velaro::testing::TaskOutcome<std::optional<QString>> choosing(
+        showChooseOne(ui, members, t(QStringLiteral("选择提醒的人")), true));
+    ASSERT_TRUE(until([&] { return find(QStringLiteral("choose-one-row-S-max")) != nullptr; }));
+    for (const char* row : {"choose-one-row-S-zhou", "choose-one-row-S-max"}) {
+      QQuickItem* name = find(QStringLiteral("choose-one-name"), find(QString::fromLatin1(row)));
+      ASSERT_NE(name, nullptr) << row;
+      const QRectF drawn = drawnRect(name);
+      EXPECT_EQ(drawn.center().x() > view.width() / 2.0, lang == Lang::ar) << row;
+    }
+    check(QStringLiteral("mention"), QStringLiteral("choose-one-sheet"), code);
+    back();
+    ASSERT_TRUE(until([&] { return choosing.done(); }));
+  }
+}
+
+// The import's word cells, placed in the grid by hand, mirror too: a
+// cell's number at its start side, the field after it.
+TEST_F(MobileLanguageScreens, TheImportCellsMirrorInArabic) {
+  ASSERT_NE(showWindow(ApplicationRoot::Mobile), nullptr);
+  state().exitMaster();
+  ASSERT_TRUE(until([&] { return find(QStringLiteral("welcome-import")) != nullptr; }));
+  tap(QStringLiteral("welcome-agree"));
+  for (const Lang lang : {Lang::ar, Lang::de}) {
+    const bool rightToLeft = lang == Lang::ar;
+    const QString code = langName(lang);
+    SCOPED_TRACE(code.toStdString());
+    switchTo(lang);
+    tap(QStringLiteral("welcome-import"));
+    ASSERT_TRUE(until([&] { return find(QStringLiteral("import-cell-0")) != nullptr; }));
+    check(QStringLiteral("import"), QStringLiteral("import-master"), code);
+    for (const char* name : {"import-cell-0", "import-cell-23"}) {
+      QQuickItem* field = find(QString::fromLatin1(name));
+      QQuickItem* cell = field->parentItem();
+      QQuickItem* number = nullptr;
+      for (QQuickItem* child : cell->childItems())
+        if (child != field && child->inherits("QQuickText")) number = child;
+      ASSERT_NE(number, nullptr) << name;
+      const QRectF room = cell->mapRectToScene(QRectF(0, 0, cell->width(), cell->height()));
+      const QRectF numberAt = number->mapRectToScene(QRectF(0, 0, number->width(), number->height()));
+      const QRectF fieldAt = field->mapRectToScene(QRectF(0, 0, field->width(), field->height()));
+      EXPECT_TRUE(room.contains(numberAt) && room.contains(fieldAt)) << name;
+      EXPECT_EQ(numberAt.center().x() > fieldAt.center().x(), rightToLeft) << name;
+      EXPECT_LE(numberAt.intersected(fieldAt).width(), 0) << name;
+    }
+    tap(QStringLiteral("mobile-back"));
+    ASSERT_TRUE(until([&] { return find(QStringLiteral("import-cell-0")) == nullptr; }));
   }
 }
 
