@@ -10,6 +10,7 @@
 #include "host_channels/host_channels.h"
 #include "l10n/localisation.h"
 #include "screens/settings/settings_preferences.h"
+#include "support/pictures_ready.h"
 #include "text_fit.h"
 
 // The whole window (AppRoot) over the test's state in either presentation,
@@ -60,6 +61,7 @@ class LanguageWindow : public DesktopChatTest, protected HomeScreen {
 
   void saveAs(const QString& name) {
     QCoreApplication::processEvents();
+    EXPECT_TRUE(velaro::testing::waitForPictures(view.rootObject())) << name.toStdString();
     const QImage image = view.grabWindow();
     ASSERT_FALSE(image.isNull());
     ASSERT_TRUE(image.save(QDir(velaro::testing::screensDir()).filePath(name + QStringLiteral(".png"))));
