@@ -3,11 +3,13 @@
 // page, the add-account form, a new note, the account switcher, a friend's
 // page, a broadcast and a record's delivery details, and the pages about
 // people (a friend request, the re-apply sheet, the contact search, the
-// pickers of a group call, of contacts and of people to add to a call) are
-// rendered
+// pickers of a group call, of contacts and of people to add to a call), a
+// group's @-mention sheet and the import's word cells are rendered
 // offscreen at 390 x 844 (the PNGs land in the build folder's screens/) with
-// no text cut off, out of the window or lying on another.
+// no text cut off, out of the window or lying on another, and rows' second
+// lines at the start side.
 #include <QTest>
+#include <string_view>
 
 #include "calls/no_group_call_pages.h"
 #include "language_window.h"
@@ -288,6 +290,13 @@ TEST_F(MobileLanguageScreens, TheImportCellsMirrorInArabic) {
       EXPECT_EQ(numberAt.center().x() > fieldAt.center().x(), rightToLeft) << name;
       EXPECT_LE(numberAt.intersected(fieldAt).width(), 0) << name;
     }
+    tap(QStringLiteral("import-cell-0"));
+    for (const char key : std::string_view("abandon")) QTest::keyClick(&view, key);
+    QQuickItem* field = find(QStringLiteral("import-cell-0"));
+    const QRectF word = drawnRect(field);
+    const QRectF room = field->mapRectToScene(QRectF(0, 0, field->width(), field->height()));
+    EXPECT_NEAR(rightToLeft ? word.right() : word.left(), rightToLeft ? room.right() : room.left(), 2)
+        << "the word beside its number";
     tap(QStringLiteral("mobile-back"));
     ASSERT_TRUE(until([&] { return find(QStringLiteral("import-cell-0")) == nullptr; }));
   }

@@ -41,6 +41,8 @@ Rectangle {
             verticalCenter: parent.verticalCenter
         }
         clip: true
+        // Set, so that it mirrors: the word starts beside its number.
+        horizontalAlignment: TextInput.AlignLeft
         color: AppTheme.onSurface
         font.pixelSize: 14 * AppTheme.textScale
         inputMethodHints: Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText | Qt.ImhSensitiveData
