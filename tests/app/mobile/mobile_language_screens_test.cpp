@@ -52,19 +52,6 @@ class MobileLanguageScreens : public LanguageWindow {
     expectEverythingInPlace(screen, find(objectName));
     expectSubtitlesAtTheStart(find(objectName), code == u"ar");
   }
-  // A row's second line begins at the row's start edge, whatever script
-  // it is in: Chinese or Latin text naturally runs from the left.
-  void expectSubtitlesAtTheStart(QQuickItem* from, bool rightToLeft) {
-    if (!from || !shownOnScreen(from)) return;
-    static const QStringList kSubtitles{QStringLiteral("row-subtitle"), QStringLiteral("settings-row-subtitle")};
-    if (kSubtitles.contains(from->objectName()) && !from->property("text").toString().isEmpty()) {
-      const QRectF drawn = drawnRect(from);
-      const QRectF room = from->mapRectToScene(QRectF(0, 0, from->width(), from->height()));
-      EXPECT_NEAR(rightToLeft ? drawn.right() : drawn.left(), rightToLeft ? room.right() : room.left(), 2)
-          << from->property("text").toString().toStdString() << " (" << from->objectName().toStdString() << ")";
-    }
-    for (QQuickItem* child : from->childItems()) expectSubtitlesAtTheStart(child, rightToLeft);
-  }
 };
 
 TEST_F(MobileLanguageScreens, ThePhonesPagesFitInArabicAndGerman) {
