@@ -14,6 +14,7 @@
 #include "screens/calls/window_call_pages.h"
 #include "screens/kit/window_ui_host.h"
 #include "support/build_paths.h"
+#include "support/pictures_ready.h"
 #include "support/quick_find.h"
 #include "ui/app_theme.h"
 
@@ -86,6 +87,7 @@ class CallLayerShots : public PageTest {
 
   void save(const QString& name, bool dark) {
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    EXPECT_TRUE(velaro::testing::waitForPictures(view.rootObject())) << name.toStdString();
     const QImage image = view.grabWindow();
     ASSERT_FALSE(image.isNull());
     const QString file = name + (dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png"));

@@ -3,17 +3,20 @@
 // page, the add-account form, a new note, the account switcher, a friend's
 // page, a broadcast and a record's delivery details, and the pages about
 // people (a friend request, the re-apply sheet, the contact search, the
-// pickers of a group call, of contacts and of people to add to a call) are
-// rendered
+// pickers of a group call, of contacts and of people to add to a call), a
+// group's @-mention sheet and the import's word cells are rendered
 // offscreen at 390 x 844 (the PNGs land in the build folder's screens/) with
-// no text cut off, out of the window or lying on another.
+// no text cut off, out of the window or lying on another, and rows' second
+// lines at the start side.
 #include <QTest>
+#include <string_view>
 
 #include "calls/no_group_call_pages.h"
 #include "language_window.h"
 #include "mobile/pickers/contact_pick_model.h"
 #include "runtime/pending.h"
 #include "screens/calls/group_call_pickers.h"
+#include "screens/pickers/window_pickers.h"
 #include "support/qt_await.h"
 
 namespace velaro::app::testing {
@@ -47,6 +50,7 @@ class MobileLanguageScreens : public LanguageWindow {
     saveAs(QStringLiteral("mobile-language-") + screen + QStringLiteral("-") + code);
     expectEverythingFits(screen);
     expectEverythingInPlace(screen, find(objectName));
+    expectSubtitlesAtTheStart(find(objectName), code == u"ar");
   }
 };
 
@@ -214,6 +218,74 @@ TEST_F(MobileLanguageScreens, ThePeoplePagesFitInArabicAndGerman) {
     check(QStringLiteral("call-member-pick"), QStringLiteral("mobile-call-member-picker"), code);
     back();
     ASSERT_TRUE(until([&] { return inviting.done(); }));
+  }
+}
+
+// A group's @-mention chooser as the phone shows it, over the home: the
+// sheet's title and its rows' names fit and start at the start side.
+TEST_F(MobileLanguageScreens, TheMentionSheetFitsInArabicAndGerman) {
+  ASSERT_NE(showWindow(ApplicationRoot::Mobile), nullptr);
+  const QList<PickItem> members{
+      {.id = QStringLiteral("S-zhou"), .label = QStringLiteral("周晓雨"), .avatar = {.seed = "S-zhou", .label = "周晓雨"}},
+      {.id = QStringLiteral("S-max"), .label = QStringLiteral("Maximilian Bergmann"),
+       .avatar = {.seed = "S-max", .label = "Maximilian Bergmann"}}};
+  for (const Lang lang : {Lang::ar, Lang::de}) {
+    const QString code = langName(lang);
+    SCOPED_TRACE(code.toStdString());
+    switchTo(lang);
+    velaro::testing::TaskOutcome<std::optional<QString>> choosing(
+        showChooseOne(ui, members, t(QStringLiteral("选择提醒的人")), true));
+    ASSERT_TRUE(until([&] { return find(QStringLiteral("choose-one-row-S-max")) != nullptr; }));
+    for (const char* row : {"choose-one-row-S-zhou", "choose-one-row-S-max"}) {
+      QQuickItem* name = find(QStringLiteral("choose-one-name"), find(QString::fromLatin1(row)));
+      ASSERT_NE(name, nullptr) << row;
+      const QRectF drawn = drawnRect(name);
+      EXPECT_EQ(drawn.center().x() > view.width() / 2.0, lang == Lang::ar) << row;
+    }
+    check(QStringLiteral("mention"), QStringLiteral("choose-one-sheet"), code);
+    back();
+    ASSERT_TRUE(until([&] { return choosing.done(); }));
+  }
+}
+
+// The import's word cells, placed in the grid by hand, mirror too: a
+// cell's number at its start side, the field after it.
+TEST_F(MobileLanguageScreens, TheImportCellsMirrorInArabic) {
+  ASSERT_NE(showWindow(ApplicationRoot::Mobile), nullptr);
+  state().exitMaster();
+  ASSERT_TRUE(until([&] { return find(QStringLiteral("welcome-import")) != nullptr; }));
+  tap(QStringLiteral("welcome-agree"));
+  for (const Lang lang : {Lang::ar, Lang::de}) {
+    const bool rightToLeft = lang == Lang::ar;
+    const QString code = langName(lang);
+    SCOPED_TRACE(code.toStdString());
+    switchTo(lang);
+    tap(QStringLiteral("welcome-import"));
+    ASSERT_TRUE(until([&] { return find(QStringLiteral("import-cell-0")) != nullptr; }));
+    check(QStringLiteral("import"), QStringLiteral("import-master"), code);
+    for (const char* name : {"import-cell-0", "import-cell-23"}) {
+      QQuickItem* field = find(QString::fromLatin1(name));
+      QQuickItem* cell = field->parentItem();
+      QQuickItem* number = nullptr;
+      for (QQuickItem* child : cell->childItems())
+        if (child != field && child->inherits("QQuickText")) number = child;
+      ASSERT_NE(number, nullptr) << name;
+      const QRectF room = cell->mapRectToScene(QRectF(0, 0, cell->width(), cell->height()));
+      const QRectF numberAt = number->mapRectToScene(QRectF(0, 0, number->width(), number->height()));
+      const QRectF fieldAt = field->mapRectToScene(QRectF(0, 0, field->width(), field->height()));
+      EXPECT_TRUE(room.contains(numberAt) && room.contains(fieldAt)) << name;
+      EXPECT_EQ(numberAt.center().x() > fieldAt.center().x(), rightToLeft) << name;
+      EXPECT_LE(numberAt.intersected(fieldAt).width(), 0) << name;
+    }
+    tap(QStringLiteral("import-cell-0"));
+    for (const char key : std::string_view("abandon")) QTest::keyClick(&view, key);
+    QQuickItem* field = find(QStringLiteral("import-cell-0"));
+    const QRectF word = drawnRect(field);
+    const QRectF room = field->mapRectToScene(QRectF(0, 0, field->width(), field->height()));
+    EXPECT_NEAR(rightToLeft ? word.right() : word.left(), rightToLeft ? room.right() : room.left(), 2)
+        << "the word beside its number";
+    tap(QStringLiteral("mobile-back"));
+    ASSERT_TRUE(until([&] { return find(QStringLiteral("import-cell-0")) == nullptr; }));
   }
 }
 

@@ -44,6 +44,22 @@ void expectAcross(QQuickItem* box, QQuickItem* item) {
   EXPECT_LE(inBox.right(), box->width());
 }
 
+// Whether the item's area of the picture holds strokes: pixels clearly
+// unlike the area's corner, its background.
+bool inked(const QImage& window, QQuickItem* item) {
+  if (!item) return false;
+  const QImage part = window.copy(item->mapRectToScene(QRectF(0, 0, item->width(), item->height())).toRect());
+  if (part.isNull()) return false;
+  const QColor ground = part.pixelColor(0, 0);
+  for (int y = 0; y < part.height(); ++y) {
+    for (int x = 0; x < part.width(); ++x) {
+      const QColor pixel = part.pixelColor(x, y);
+      if (std::abs(pixel.value() - ground.value()) > 60) return true;
+    }
+  }
+  return false;
+}
+
 class MobileScreens : public DesktopChatTest, protected HomeScreen {
  protected:
   MobileScreens() : HomeScreen(390, 844) {}
@@ -914,6 +930,7 @@ TEST_F(MobileScreens, ABroadcastsRowsAreThePhonesAndAHeldRowOpensTheBarWithItsOw
     EXPECT_NE(find("sender-avatar", find("message-" + idOf(1))), nullptr);
     EXPECT_EQ(textOf("bubble-selection", find("message-" + idOf(3))), "这条消息请到单聊里查看");
     save(QStringLiteral("mobile-broadcast-rows"), dark);
+    EXPECT_TRUE(inked(view.grabWindow(), find("theme-glyph-shape", find("broadcast-delete")))) << "the bin, not a blank pill";
     tap("mobile-back");
     ASSERT_TRUE(until([&] { return find("mobile-broadcast-screen") == nullptr; }));
   }

@@ -15,6 +15,7 @@
 #include "screens/kit/window_ui_host.h"
 #include "support/run_until.h"
 #include "support/build_paths.h"
+#include "support/pictures_ready.h"
 #include "support/quick_find.h"
 #include "ui/app_theme.h"
 
@@ -83,6 +84,7 @@ class HomeScreen {
   }
 
   void save(const QString& name, bool dark) {
+    EXPECT_TRUE(velaro::testing::waitForPictures(view.rootObject())) << name.toStdString();
     const QImage image = view.grabWindow();
     ASSERT_FALSE(image.isNull());
     const QString file = name + (dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png"));

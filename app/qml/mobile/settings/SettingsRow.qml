@@ -87,8 +87,11 @@ Item {
             }
         }
         Text {
+            objectName: "settings-row-subtitle"
             visible: row.subtitle !== ""
             width: parent.width
+            // At the start edge in right to left too, whatever the script.
+            horizontalAlignment: Text.AlignLeft
             textFormat: Text.PlainText
             text: row.subtitle
             wrapMode: Text.Wrap

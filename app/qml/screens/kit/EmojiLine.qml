@@ -15,6 +15,9 @@ TextEdit {
     readOnly: true
     textFormat: TextEdit.PlainText
     wrapMode: TextEdit.NoWrap
+    // Set, not left to the text: a set alignment follows the layout's
+    // mirroring, the text's own follows its script (Chinese at the left).
+    horizontalAlignment: TextEdit.AlignLeft
     text: EmojiFont.elided(fullText, font, room)
     Component.onCompleted: EmojiFont.attach(textDocument)
 }

@@ -21,8 +21,9 @@ Rectangle {
 
     Text {
         textFormat: Text.PlainText
-        x: 8; width: cell.numberWidth - 10
-        anchors.verticalCenter: parent.verticalCenter
+        // Anchored, not placed by x: anchors mirror in right to left.
+        anchors { left: parent.left; leftMargin: 8; verticalCenter: parent.verticalCenter }
+        width: cell.numberWidth - 10
         horizontalAlignment: Text.AlignHCenter
         text: cell.index + 1
         color: cell.numberColor
@@ -34,9 +35,14 @@ Rectangle {
         // A screen reader names the cell by the number beside it.
         Accessible.role: Accessible.EditableText
         Accessible.name: String(cell.index + 1)
-        x: cell.numberWidth; width: parent.width - cell.numberWidth - 6
-        anchors.verticalCenter: parent.verticalCenter
+        anchors {
+            left: parent.left; leftMargin: cell.numberWidth
+            right: parent.right; rightMargin: 6
+            verticalCenter: parent.verticalCenter
+        }
         clip: true
+        // Set, so that it mirrors: the word starts beside its number.
+        horizontalAlignment: TextInput.AlignLeft
         color: AppTheme.onSurface
         font.pixelSize: 14 * AppTheme.textScale
         inputMethodHints: Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText | Qt.ImhSensitiveData

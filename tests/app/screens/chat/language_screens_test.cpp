@@ -123,6 +123,7 @@ TEST_F(LanguageScreens, TheHomeAConversationTheSettingsAndADialogFitInEachLangua
     openPane({});
     saveAs(QStringLiteral("language-home-") + code);
     expectEverythingFits(QStringLiteral("home"));
+    expectSubtitlesAtTheStart(view.rootObject(), lang == Lang::ar);
 
     openPane({"chat", peer_->sid, ""});
     saveAs(QStringLiteral("language-conversation-") + code);
@@ -134,6 +135,7 @@ TEST_F(LanguageScreens, TheHomeAConversationTheSettingsAndADialogFitInEachLangua
       openPane({"settings", page});
       saveAs(QStringLiteral("language-settings-") + page + u'-' + code);
       expectEverythingFits(QStringLiteral("settings ") + page);
+      expectSubtitlesAtTheStart(view.rootObject(), lang == Lang::ar);
     }
     QQuickItem* settingsRows = find(QStringLiteral("settings-rows"));
     ASSERT_NE(settingsRows, nullptr);

@@ -10,6 +10,7 @@
 #include "host_channels/host_channels.h"
 #include "l10n/localisation.h"
 #include "screens/settings/settings_preferences.h"
+#include "support/pictures_ready.h"
 #include "text_fit.h"
 
 // The whole window (AppRoot) over the test's state in either presentation,
@@ -60,6 +61,7 @@ class LanguageWindow : public DesktopChatTest, protected HomeScreen {
 
   void saveAs(const QString& name) {
     QCoreApplication::processEvents();
+    EXPECT_TRUE(velaro::testing::waitForPictures(view.rootObject())) << name.toStdString();
     const QImage image = view.grabWindow();
     ASSERT_FALSE(image.isNull());
     ASSERT_TRUE(image.save(QDir(velaro::testing::screensDir()).filePath(name + QStringLiteral(".png"))));
@@ -71,6 +73,19 @@ class LanguageWindow : public DesktopChatTest, protected HomeScreen {
       ADD_FAILURE() << screen.toStdString() << ": \"" << misfit.text.toStdString() << "\" ("
                     << misfit.objectName.toStdString() << ") " << misfit.why.toStdString();
     }
+  }
+  // A row's second line begins at the row's start edge, whatever script
+  // it is in: Chinese or Latin text naturally runs from the left.
+  void expectSubtitlesAtTheStart(QQuickItem* from, bool rightToLeft) {
+    if (!from || !shownOnScreen(from)) return;
+    static const QStringList kSubtitles{QStringLiteral("row-subtitle"), QStringLiteral("settings-row-subtitle")};
+    if (kSubtitles.contains(from->objectName()) && !from->property("text").toString().isEmpty()) {
+      const QRectF drawn = drawnRect(from);
+      const QRectF room = from->mapRectToScene(QRectF(0, 0, from->width(), from->height()));
+      EXPECT_NEAR(rightToLeft ? drawn.right() : drawn.left(), rightToLeft ? room.right() : room.left(), 2)
+          << from->property("text").toString().toStdString() << " (" << from->objectName().toStdString() << ")";
+    }
+    for (QQuickItem* child : from->childItems()) expectSubtitlesAtTheStart(child, rightToLeft);
   }
   // Nor, under the item (a page, a sheet), one out of the window or on another.
   void expectEverythingInPlace(const QString& screen, QQuickItem* from) {
