@@ -46,11 +46,13 @@ void DrawnIconItem::paint(QPainter* painter) {
   painter->setPen(pen);
   painter->setBrush(filled_ ? QBrush(color_) : Qt::NoBrush);
   painter->drawPath(drawing.lines);
-  if (drawing.marks.isEmpty()) return;
   // The item's picture starts clear, so clearing shows what lies below.
   if (filled_) painter->setCompositionMode(QPainter::CompositionMode_Clear);
   painter->setBrush(Qt::NoBrush);
   painter->drawPath(drawing.marks);
+  painter->setPen(Qt::NoPen);
+  painter->setBrush(color_);
+  painter->drawPath(drawing.spots);
 }
 
 }  // namespace velaro::app

@@ -149,7 +149,7 @@ QPainterPath bubble() {
 
 QPainterPath threeDots() {
   QPainterPath path;
-  for (const double x : {8.0, 12.0, 16.0}) path.addEllipse(QPointF(x, 10.8), 0.4, 0.4);
+  for (const double x : {8.0, 12.0, 16.0}) path.addEllipse(QPointF(x, 10.8), 1.3, 1.3);
   return path;
 }
 
@@ -292,7 +292,7 @@ IconDrawing iconDrawing(const QString& name) {
   // The phone home's tabs.
   if (name == u"contacts") return {person(), {}};
   if (name == u"calls") return {handset(), {}};
-  if (name == u"messages") return {bubble(), threeDots()};
+  if (name == u"messages") return {bubble(), {}, threeDots()};
   // The application's logo, drawn filled.
   if (name == u"logo") return {bubble(), letterS()};
   // The link sheets.

@@ -13,9 +13,10 @@ inline constexpr double kIconPen = 1.8;
 struct IconDrawing {
   // The shape: stroked; its closed parts are filled too in the filled form.
   QPainterPath lines;
-  // Details inside the shape: stroked in the outline form, cut out of the
-  // filled one so they still show.
+  // Details inside the shape, stroked lines and filled spots: drawn in the
+  // outline form, cut out of the filled one so they still show.
   QPainterPath marks;
+  QPainterPath spots;
   bool empty() const { return lines.isEmpty(); }
 };
 
