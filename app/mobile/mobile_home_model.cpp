@@ -15,7 +15,8 @@ struct MobileTab {
   const char* icon;
 };
 
-const MobileTab kMobileTabs[] = {{"联系", "👤"}, {"通话", "📞"}, {"消息", "💬"}};
+// Icons by their drawn names (DrawnIcon).
+const MobileTab kMobileTabs[] = {{"联系", "contacts"}, {"通话", "calls"}, {"消息", "messages"}};
 
 qsizetype openAccountTotal(const AppState& state) {
   qsizetype total = 0;

@@ -30,12 +30,14 @@ Item {
         height: identity.size
         radius: identity.size / 2
         color: AppTheme.primary
-        Text {
+        // The logo, inset by 15 % of the size.
+        DrawnIcon {
+            objectName: "identity-logo"
             anchors.centerIn: parent
-            textFormat: Text.PlainText
-            text: "S"
-            font.pixelSize: identity.size * 0.7 * 0.75
-            font.bold: true
+            width: identity.size * 0.7
+            height: identity.size * 0.7
+            name: "logo"
+            filled: true
             color: AppTheme.onPrimary
         }
     }

@@ -42,18 +42,19 @@ Item {
                     Column {
                         anchors.centerIn: parent
                         spacing: 1
-                        // In the ink of the label: the colour font would draw the
-                        // receiver red.
-                        InkGlyph {
-                            objectName: "mobile-tab-glyph-" + tabItem.index
+                        // Filled while selected, an outline otherwise.
+                        DrawnIcon {
+                            objectName: "mobile-tab-icon-" + tabItem.index
                             anchors.horizontalCenter: parent.horizontalCenter
-                            text: tabItem.modelData.icon
-                            pixelSize: 20
+                            width: 22
+                            height: 22
+                            name: tabItem.modelData.icon
+                            filled: tabItem.modelData.selected
                             color: tabItem.modelData.selected ? AppTheme.onSurface : AppTheme.onSurfaceVariant
                             Rectangle {
                                 objectName: "mobile-tab-badge-" + tabItem.index
                                 visible: tabItem.modelData.badge > 0
-                                // Over the glyph's end corner, which mirrors with the layout.
+                                // Over the icon's end corner, which mirrors with the layout.
                                 anchors { left: parent.right; leftMargin: -6 }
                                 y: -4
                                 width: Math.max(16, badgeText.implicitWidth + 8)

@@ -148,8 +148,8 @@ TEST_F(MobileLanguageScreens, ThePeoplePagesFitInArabicAndGerman) {
       return lang == Lang::ar ? drawn.right() > view.width() / 2 : drawn.left() < view.width() / 2;
     };
     EXPECT_TRUE(startsAtTheSide(find(QStringLiteral("account-card-name"))));
-    // The unread badge sits on the tab glyph's end corner.
-    QQuickItem* glyph = find(QStringLiteral("mobile-tab-glyph-2"));
+    // The unread badge sits on the tab icon's end corner.
+    QQuickItem* glyph = find(QStringLiteral("mobile-tab-icon-2"));
     QQuickItem* badge = find(QStringLiteral("mobile-tab-badge-2"));
     ASSERT_TRUE(badge && badge->isVisible()) << "the friend's message is unread";
     const double glyphMiddle = glyph->mapToScene({glyph->width() / 2, 0}).x();

@@ -24,6 +24,7 @@
 #include "screens/chat/chat_page_hooks.h"
 #include "screens/chat/new_chat_flows.h"
 #include "screens/composer/window_chat_sheets.h"
+#include "support/inked_pixels.h"
 #include "support/log_capture.h"
 #include "support/png_bytes.h"
 #include "support/qt_await.h"
@@ -1401,6 +1402,57 @@ TEST_F(MobileLinkSheets, TheLoginSheetAttachesALoginToTheAddressItWasGiven) {
   tap("link-auth-done");
   EXPECT_TRUE(until([&] { return find("link-auth-dialog") == nullptr && find("link-dialog") == nullptr; }))
       << "a valid address sends at once";
+}
+
+// The link sheets' icons are drawn in the ink of their buttons and stand out
+// from the sheet in both themes: the history's title, its login line's
+// lifetime and callback and a row's share; the link sheet's title, its pastes
+// and its used addresses; the login sheet's used configurations and the
+// callback's paste and clear.
+TEST_F(MobileLinkSheets, TheLinkSheetsIconsAreDrawnInBothThemes) {
+  account_->linkHistory = {{.url = QStringLiteral("https://login.example.com/b"),
+                            .rootToken = QStringLiteral("root-1"),
+                            .lifetime = std::chrono::hours(1),
+                            .callback = QStringLiteral("https://cb.example.net/done")}};
+  ASSERT_NO_FATAL_FAILURE(openLinkSheet("link-history-dialog"));
+  const auto expectDrawn = [&](std::initializer_list<const char*> names, const QString& shot) {
+    for (const bool dark : {false, true}) {
+      SCOPED_TRACE(dark ? "dark" : "light");
+      AppTheme::of(engine).setDark(dark);
+      QCoreApplication::processEvents();
+      const QImage window = view.grabWindow();
+      for (const char* name : names) {
+        SCOPED_TRACE(name);
+        QQuickItem* icon = find(name);
+        ASSERT_NE(icon, nullptr);
+        EXPECT_TRUE(icon->isVisible());
+        EXPECT_TRUE(icon->property("drawn").toBool());
+        const QColor ink = icon->property("color").value<QColor>();
+        const QColor ground = window.pixelColor(icon->mapToScene({0, 0}).toPoint());
+        EXPECT_GT(std::abs(ground.lightness() - ink.lightness()), 60) << "the ink stands out from the sheet";
+        EXPECT_GT(velaro::testing::inkedPixels(window, *icon, ink), 8) << "the icon is drawn";
+      }
+      save(shot, dark);
+    }
+    AppTheme::of(engine).setDark(false);
+    QCoreApplication::processEvents();
+  };
+  expectDrawn({"dialog-icon", "link-meta-lifetime-icon", "link-meta-callback-icon", "link-history-share-0-icon"},
+              QStringLiteral("mobile-link-history-icons"));
+  tap("link-add-new");
+  ASSERT_TRUE(until([&] { return find("link-dialog") != nullptr; }));
+  expectDrawn({"link-sheet-icon", "link-paste-all-icon", "link-used-urls-icon", "link-paste-icon"},
+              QStringLiteral("mobile-link-sheet-icons"));
+  EXPECT_EQ(find("link-paste-all")->property("text").toString(), "") << "no glyph beside the drawing";
+  tap("link-advanced");
+  ASSERT_TRUE(until([&] { return find("link-auth-dialog") != nullptr; }));
+  tap("link-extra");
+  ASSERT_TRUE(until([&] { return shows("link-callback"); }));
+  tap("link-callback");
+  retype(QStringLiteral("https://cb.example.org"));
+  ASSERT_TRUE(until([&] { return shows("link-callback-clear"); }));
+  expectDrawn({"link-auth-used-icon", "link-callback-paste-icon", "link-callback-clear-icon"},
+              QStringLiteral("mobile-link-login-sheet-icons"));
 }
 
 TEST_F(MobileLinkSheets, UsedAddressesAndConfigurationsComeFromTheHistoryAndTheTitleLeadsBack) {

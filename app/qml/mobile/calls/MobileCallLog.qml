@@ -41,7 +41,14 @@ Item {
             height: 88
             radius: 44
             color: AppTheme.surfaceContainerHigh
-            ThemeGlyph { anchors.centerIn: parent; text: "📞"; pixelSize: 40; color: AppTheme.outline }
+            DrawnIcon {
+                objectName: "call-log-empty-icon"
+                anchors.centerIn: parent
+                width: 40
+                height: 40
+                name: "calls"
+                color: AppTheme.outline
+            }
         }
         Text {
             width: parent.width

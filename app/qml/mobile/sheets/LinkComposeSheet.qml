@@ -24,7 +24,14 @@ MobileSheet {
                 Accessible.role: Accessible.Button
                 Accessible.name: sheet.model.title
                 Accessible.onPressAction: sheet.model.back()
-                Text { textFormat: Text.PlainText; text: "🔗"; font.pixelSize: 20; anchors.verticalCenter: parent.verticalCenter }
+                DrawnIcon {
+                    objectName: "link-sheet-icon"
+                    width: 22
+                    height: 22
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: "link"
+                    color: AppTheme.onSurface
+                }
                 Text {
                     objectName: "link-sheet-title"
                     textFormat: Text.PlainText
@@ -56,8 +63,7 @@ MobileSheet {
                 }
                 ChatIconButton {
                     objectName: "link-paste-all"
-                    text: "📥"
-                    font.pixelSize: 20
+                    drawing: "paste-all"
                     tip: sheet.model.pasteAllLabel
                     onClicked: sheet.model.pasteAll()
                 }
@@ -85,13 +91,15 @@ MobileSheet {
                 ChatIconButton {
                     objectName: "link-used-urls"
                     visible: sheet.model.hasAddresses
-                    text: "🕘"
+                    drawing: "used"
+                    drawingSize: 20
                     tip: sheet.model.usedUrlsLabel
                     onClicked: sheet.model.pickUrl()
                 },
                 ChatIconButton {
                     objectName: "link-paste"
-                    text: "📋"
+                    drawing: "paste"
+                    drawingSize: 20
                     tip: sheet.model.pasteLabel
                     onClicked: sheet.model.paste()
                 }

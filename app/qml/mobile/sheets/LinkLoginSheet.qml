@@ -61,8 +61,7 @@ MobileSheet {
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
                     visible: sheet.model.hasUsed
-                    text: "🗂"
-                    font.pixelSize: 20
+                    drawing: "used"
                     tip: sheet.model.presetsLabel
                     onClicked: sheet.model.pickPreset()
                 }
@@ -178,13 +177,15 @@ MobileSheet {
                         ChatIconButton {
                             objectName: "link-callback-clear"
                             visible: sheet.model.canClearCallback
-                            text: "✕"
+                            drawing: "clear"
+                            drawingSize: 18
                             tip: sheet.model.clearLabel
                             onClicked: sheet.model.clearCallback()
                         },
                         ChatIconButton {
                             objectName: "link-callback-paste"
-                            text: "📋"
+                            drawing: "paste"
+                            drawingSize: 20
                             tip: sheet.model.pasteLabel
                             onClicked: sheet.model.pasteCallback()
                         }

@@ -126,7 +126,7 @@ FocusScope {
                                 anchors.horizontalCenter: parent.horizontalCenter
                                 width: 16.5
                                 height: 16.5
-                                ActionIcon {
+                                DrawnIcon {
                                     id: picture
                                     objectName: drawn ? "action-icon-" + entry.modelData.id : ""
                                     anchors.fill: parent

@@ -10,7 +10,7 @@ DialogFrame {
     asSheet: model.sheet
     objectName: "link-dialog"
     title: model.title
-    icon: "🔗"
+    drawing: "link"
     maxWidth: 460
     onDismissed: model.dismiss()
 

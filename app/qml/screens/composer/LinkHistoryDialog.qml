@@ -11,7 +11,7 @@ DialogFrame {
     asSheet: model.sheet
     objectName: "link-history-dialog"
     title: model.title
-    icon: "🔗"
+    drawing: "link"
     maxWidth: 520
     onDismissed: model.dismiss()
     trailing: TextButton {
@@ -91,7 +91,14 @@ DialogFrame {
                             visible: swipeRow.modelData.lifetime !== ""
                             width: parent.width
                             spacing: 4
-                            Text { textFormat: Text.PlainText; text: "⏱"; font.pixelSize: 14; color: AppTheme.onSurfaceVariant }
+                            DrawnIcon {
+                                objectName: "link-meta-lifetime-icon"
+                                width: 14
+                                height: 14
+                                anchors.verticalCenter: parent.verticalCenter
+                                name: "lifetime"
+                                color: AppTheme.onSurfaceVariant
+                            }
                             Text {
                                 objectName: "link-meta-lifetime"
                                 textFormat: Text.PlainText
@@ -100,11 +107,13 @@ DialogFrame {
                                 color: AppTheme.onSurfaceVariant
                             }
                             Item { visible: swipeRow.modelData.callbackHost !== ""; width: 4; height: 1 }  // 12 px with the spacing
-                            Text {
+                            DrawnIcon {
+                                objectName: "link-meta-callback-icon"
                                 visible: swipeRow.modelData.callbackHost !== ""
-                                textFormat: Text.PlainText
-                                text: "↩"
-                                font.pixelSize: 14
+                                width: 14
+                                height: 14
+                                anchors.verticalCenter: parent.verticalCenter
+                                name: "callback"
                                 color: AppTheme.onSurfaceVariant
                             }
                             Text {
@@ -123,7 +132,8 @@ DialogFrame {
                         id: share
                         objectName: "link-history-share-" + swipeRow.index
                         anchors { right: parent.right; verticalCenter: parent.verticalCenter }
-                        text: "➦"
+                        drawing: "share"
+                        drawingSize: 20
                         tip: dialog.model.shareLabel
                         onClicked: dialog.model.share(swipeRow.index)
                     }

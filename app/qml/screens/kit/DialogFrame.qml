@@ -11,6 +11,8 @@ FocusScope {
     id: frame
     property string title
     property string icon
+    // The name of a drawn icon (DrawnIcon) shown in place of the glyph.
+    property string drawing
     property real maxWidth: 400
     // A dialog of a fixed height (0: as high as its content), its body filling what is left.
     property real fixedHeight: 0
@@ -65,7 +67,7 @@ FocusScope {
             spacing: 0
 
             RowLayout {
-                visible: frame.title !== "" || frame.icon !== ""
+                visible: frame.title !== "" || frame.icon !== "" || frame.drawing !== ""
                 spacing: 10
                 Layout.fillWidth: true
                 Layout.bottomMargin: 12
@@ -75,9 +77,17 @@ FocusScope {
                     implicitWidth: childrenRect.width
                     implicitHeight: childrenRect.height
                 }
+                DrawnIcon {
+                    objectName: "dialog-icon"
+                    visible: frame.drawing !== ""
+                    implicitWidth: 20 * AppTheme.textScale
+                    implicitHeight: 20 * AppTheme.textScale
+                    name: frame.drawing
+                    color: AppTheme.onSurface
+                }
                 Text {
                     textFormat: Text.PlainText
-                    visible: frame.icon !== ""
+                    visible: frame.icon !== "" && frame.drawing === ""
                     text: frame.icon
                     font.pixelSize: 20 * AppTheme.textScale
                     color: AppTheme.onSurface

@@ -9,6 +9,7 @@
 #include "mobile_contact_screens.h"
 #include "runtime/pending.h"
 #include "screens/calls/group_call_pickers.h"
+#include "support/inked_pixels.h"
 
 namespace velaro::app::testing {
 namespace VELARO_FILE_SCOPE {
@@ -340,27 +341,76 @@ TEST_F(MobilePeoplePages, ADisconnectedFriendIsAskedAgainOnThePhonesSheet) {
   EXPECT_TRUE(dan()->reapplied);
 }
 
-// The colour font draws the receiver red; the bar's glyphs take the grey
-// ink of their labels, in both themes.
-TEST_F(MobilePeoplePages, TheCallTabsGlyphIsDrawnInInk) {
+// The bar's icons are drawn in the grey ink of their labels, never in a
+// colour font's red, and stand out from the bar in both themes; the selected
+// tab's icon is filled, the others are outlines. The identity button shows
+// the drawn logo, the empty call log its handset.
+TEST_F(MobilePeoplePages, TheTabsIconsAreDrawnInInkAndFilledWhileSelected) {
   for (const bool dark : {false, true}) {
     SCOPED_TRACE(dark ? "dark" : "light");
     ASSERT_TRUE(showMobile(dark));
-    QQuickItem* glyph = find("mobile-tab-glyph-1");
-    ASSERT_NE(glyph, nullptr);
-    const QImage shot = view.grabWindow();
-    const QRect area = glyph->mapRectToScene(QRectF(0, 0, glyph->width(), glyph->height())).toAlignedRect();
-    int inked = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-      for (int x = area.left(); x <= area.right(); ++x) {
-        const QColor pixel = shot.pixelColor(x, y);
-        const int spread = std::max({pixel.red(), pixel.green(), pixel.blue()}) -
-                           std::min({pixel.red(), pixel.green(), pixel.blue()});
-        ASSERT_LT(spread, 48) << "a coloured pixel at " << x << ", " << y;
-        if (std::abs(pixel.lightness() - (dark ? 0 : 255)) > 96) ++inked;
+    (void)view.grabWindow();  // lays the bar out where the taps go
+    // Per tab: its icon's inked pixels while it is selected and while not.
+    int filled[3] = {};
+    int outline[3] = {};
+    // Each tap a change, whichever tab the home stands on.
+    for (const int selected : {1, 0, 2}) {
+      tap(QStringLiteral("mobile-tab-%1").arg(selected));
+      // The bar's rows are made anew at each change: the old ones go first.
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      ASSERT_TRUE(until([&] {
+        QQuickItem* icon = find(QStringLiteral("mobile-tab-icon-%1").arg(selected));
+        return icon && icon->property("filled").toBool();
+      })) << selected;
+      const QImage shot = view.grabWindow();
+      for (int tab = 0; tab < 3; ++tab) {
+        SCOPED_TRACE(tab);
+        QQuickItem* icon = find(QStringLiteral("mobile-tab-icon-%1").arg(tab));
+        ASSERT_NE(icon, nullptr);
+        EXPECT_EQ(icon->property("filled").toBool(), tab == selected);
+        const QColor ink = icon->property("color").value<QColor>();
+        const QRect area = icon->mapRectToScene(QRectF(0, 0, icon->width(), icon->height())).toAlignedRect();
+        const QColor ground = shot.pixelColor(area.topLeft());
+        QQuickItem* badge = find(QStringLiteral("mobile-tab-badge-%1").arg(tab));
+        const QRect badgeArea = badge && badge->isVisible()
+                                    ? badge->mapRectToScene(QRectF(0, 0, badge->width(), badge->height())).toAlignedRect()
+                                    : QRect();
+        EXPECT_GT(std::abs(ground.lightness() - ink.lightness()), 60) << "the ink stands out from the bar";
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+          for (int x = area.left(); x <= area.right(); ++x) {
+            if (badgeArea.contains(x, y)) continue;  // the unread count's red
+            const QColor pixel = shot.pixelColor(x, y);
+            const int spread = std::max({pixel.red(), pixel.green(), pixel.blue()}) -
+                               std::min({pixel.red(), pixel.green(), pixel.blue()});
+            ASSERT_LT(spread, 48) << "a coloured pixel at " << x << ", " << y;
+          }
+        }
+        (tab == selected ? filled : outline)[tab] = velaro::testing::inkedPixels(shot, *icon, ink);
+      }
+      if (selected == 1) {
+        // The empty call log's badge shows the same handset, in both themes.
+        QQuickItem* handset = find("call-log-empty-icon");
+        ASSERT_TRUE(handset && handset->isVisible());
+        const QColor ink = handset->property("color").value<QColor>();
+        const QColor ground = shot.pixelColor(handset->mapToScene({0, 0}).toPoint());
+        EXPECT_GT(std::abs(ground.lightness() - ink.lightness()), 40) << "the handset stands out from its badge";
+        EXPECT_GT(velaro::testing::inkedPixels(shot, *handset, ink), 60);
+        save(QStringLiteral("mobile-tab-icons"), dark);
       }
     }
-    EXPECT_GT(inked, 20) << "the glyph is drawn";
+    for (int tab = 0; tab < 3; ++tab) {
+      SCOPED_TRACE(tab);
+      EXPECT_GT(outline[tab], 20) << "the outline is drawn";
+      EXPECT_GT(filled[tab], outline[tab] * 3 / 2) << "the selected icon is filled";
+    }
+    // The identity button's logo: a filled bubble on the button's colour.
+    QQuickItem* logo = find("identity-logo", find("home-identity"));
+    ASSERT_NE(logo, nullptr);
+    const QImage shot = view.grabWindow();
+    const QObject& theme = AppTheme::of(engine);
+    EXPECT_GT(velaro::testing::inkedPixels(shot, *logo, theme.property("onPrimary").value<QColor>()), 150);
+    EXPECT_GT(velaro::testing::inkedPixels(shot, *logo, theme.property("primary").value<QColor>()), 150)
+        << "the button's colour shows round the bubble";
   }
 }
 
