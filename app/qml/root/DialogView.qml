@@ -19,7 +19,7 @@ Loader {
                                     "avatar-crop": avatarCropPage, "friend-request": mobileRequestPage,
                                     reapply: mobileReapplySheet, "choose-one": chooseOneSheet,
                                     "call-member-picker": mobileCallMemberPick, link: linkComposeSheet, "link-auth": linkLoginSheet,
-                                    "link-urls": linkUrlSheet })[kind] : undefined) ?? ({ confirm: confirmDialog, text: textDialog, messageMenu: messageMenu, burn: burnDialog,
+                                    "link-urls": linkUrlSheet, text: mobilePrompt })[kind] : undefined) ?? ({ confirm: confirmDialog, text: textDialog, messageMenu: messageMenu, burn: burnDialog,
                     "sticker-manage": stickerManageDialog,
                     "pin-setup": pinSetupDialog, "pin-entry": pinEntryDialog, link: linkDialog,
                     "link-history": linkHistoryDialog, "link-auth": linkAuthDialog,
@@ -42,6 +42,7 @@ Loader {
     Component { id: confirmDialog; ConfirmDialog { model: dialog } }
     Component { id: stickerManageDialog; StickerManageDialog { model: dialog } }
     Component { id: textDialog; TextDialog { model: dialog } }
+    Component { id: mobilePrompt; MobilePromptDialog { model: dialog } }
     Component { id: desktopMenu; ContextMenu { model: dialog } }
     Component { id: messageMenu; MessageMenu { model: dialog } }
     Component { id: burnDialog; BurnDialog { model: dialog } }

@@ -86,8 +86,12 @@ QCoro::Task<std::optional<QVariant>> WindowUiHost::show(DialogModel* dialog) {
   co_return result;
 }
 
+bool WindowUiHost::placesOnPhone() const {
+  return phonePages_ && phoneShownBy_ && !(callPageShown_ && callPageShown_());
+}
+
 void WindowUiHost::place(DialogModel* dialog) {
-  if (phonePages_ && phoneShownBy_ && !(callPageShown_ && callPageShown_())) {
+  if (placesOnPhone()) {
     phonePages_->open(dialog);
   } else {
     dialogs_.add(dialog);
@@ -107,7 +111,12 @@ QCoro::Task<std::optional<bool>> WindowUiHost::confirm(ConfirmRequest request) {
 }
 
 QCoro::Task<std::optional<QString>> WindowUiHost::textDialog(TextDialogRequest request) {
-  const auto result = co_await show(new TextDialogModel(std::move(request), this));
+  // A plain one-line question takes the phone's prompt form; one with a
+  // counter, a description or several lines keeps the dialog's.
+  const bool phonePrompt = placesOnPhone() && !request.multiline && !request.maxRunes && request.description.isEmpty();
+  auto* dialog = new TextDialogModel(std::move(request), this);
+  if (phonePrompt) dialog->showAsSheet();
+  const auto result = co_await show(dialog);
   if (!result) co_return std::nullopt;
   co_return result->toString();
 }

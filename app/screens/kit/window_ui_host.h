@@ -79,6 +79,8 @@ class WindowUiHost : public QObject, public UiHost {
   void progressChanged();
 
  private:
+  // Whether the next dialog goes to the phone's page stack rather than over the window.
+  bool placesOnPhone() const;
   // On the phone's page stack or over the window.
   void place(DialogModel* dialog);
 

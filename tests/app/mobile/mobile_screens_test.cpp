@@ -806,18 +806,42 @@ TEST_F(MobileScreens, ANewGroupsPickerStaysUnderItsNameQuestion) {
     tap("contact-pick-" + peer_->sid);
     ASSERT_TRUE(until([&] { return find("contact-pick-done")->isEnabled(); }));
 
-    // Cancelled, then a name of blanks.
-    for (const bool blank : {false, true}) {
+    // Every way out of the question, then a name of blanks.
+    enum class Leave { Escape, Cancel, TapOutside, Blank };
+    for (const Leave leave : {Leave::Escape, Leave::Cancel, Leave::TapOutside, Leave::Blank}) {
+      SCOPED_TRACE(static_cast<int>(leave));
       tap("contact-pick-done");
       ASSERT_TRUE(until([&] { return find("text-dialog") != nullptr; }));
       EXPECT_EQ(pages().rowCount(), 2) << "over the picker";
-      if (blank) {
-        QTest::keyClick(&view, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(&view, Qt::Key_Space);
-        tap("text-dialog-action");
-      } else {
-        EXPECT_TRUE(textOf("text-dialog-field").contains(u"、")) << "the names proposed";
-        QTest::keyClick(&view, Qt::Key_Escape);
+      // The phone's question: its own card, the title centred and bold, the
+      // field with the keys, 取消 and 保存 alike in width.
+      QQuickItem* card = find("mobile-prompt-surface");
+      ASSERT_NE(card, nullptr) << "not the desktop's dialog frame";
+      EXPECT_EQ(find("dialog-surface"), nullptr);
+      QQuickItem* title = find("mobile-prompt-title");
+      ASSERT_NE(title, nullptr);
+      EXPECT_EQ(title->property("text").toString(), "群名称");
+      EXPECT_EQ(title->property("font").value<QFont>().pixelSize(), 19);
+      EXPECT_TRUE(title->property("font").value<QFont>().bold());
+      EXPECT_EQ(title->property("horizontalAlignment").toInt(), Qt::AlignHCenter);
+      EXPECT_TRUE(until([&] { return find("text-dialog-field")->hasActiveFocus(); }));
+      EXPECT_EQ(textOf("text-dialog-cancel"), "取消");
+      EXPECT_EQ(textOf("text-dialog-action"), "保存");
+      EXPECT_EQ(find("text-dialog-cancel")->width(), find("text-dialog-action")->width());
+      EXPECT_TRUE(textOf("text-dialog-field").contains(u"、")) << "the names proposed";
+      switch (leave) {
+        case Leave::Escape: QTest::keyClick(&view, Qt::Key_Escape); break;
+        case Leave::Cancel: tap("text-dialog-cancel"); break;
+        case Leave::TapOutside: {
+          const QPointF corner = card->mapToScene({0, 0});
+          QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(int(corner.x()) + 20, int(corner.y()) - 20));
+          break;
+        }
+        case Leave::Blank:
+          QTest::keyClick(&view, Qt::Key_A, Qt::ControlModifier);
+          QTest::keyClick(&view, Qt::Key_Space);
+          tap("text-dialog-action");
+          break;
       }
       ASSERT_TRUE(until([&] { return find("text-dialog") == nullptr; }));
       clock_.advance(0);
@@ -1178,6 +1202,13 @@ TEST_F(MobileScreens, TheLinkHistorySheetsRowsSlideAsideToEditAndDeleteAndAFaile
   };
 
   openHistory();
+  {
+    QQuickItem* title = find("dialog-title", find("link-history-dialog"));
+    ASSERT_NE(title, nullptr);
+    const QFont font = title->property("font").value<QFont>();
+    EXPECT_EQ(font.pixelSize(), 20) << "the sheet's title, larger than a dialog's";
+    EXPECT_EQ(font.weight(), QFont::Bold);
+  }
   EXPECT_TRUE(shows("link-history-hint"));
   EXPECT_EQ(textOf("link-history-hint"), "点右边的分享按钮发出，向左滑可以编辑或删除");
   EXPECT_TRUE(shows("link-add-new"));
@@ -1359,6 +1390,31 @@ TEST_F(MobileLinkSheets, TheLoginSheetAttachesALoginToTheAddressItWasGiven) {
   EXPECT_FALSE(shows("link-auth-used")) << "no used configuration";
   EXPECT_FALSE(shows("link-callback")) << "behind 扩展";
   save(QStringLiteral("mobile-link-login-sheet-form"), false);
+  // The lifetime chips wrap in a large text size: 8 between chips, 4 between lines.
+  {
+    AppTheme::of(engine).setTextScale(1.5);
+    (void)view.grabWindow();
+    QQuickItem* sheet = find("link-auth-dialog");
+    const auto chip = [&](int i) {
+      QQuickItem* item = find(QStringLiteral("link-lifetime-%1").arg(i));
+      return item ? item->mapRectToItem(sheet, QRectF(0, 0, item->width(), item->height())) : QRectF();
+    };
+    bool wrapped = false;
+    for (int i = 1; i < 5; ++i) {
+      const QRectF before = chip(i - 1), at = chip(i);
+      ASSERT_FALSE(at.isNull()) << i;
+      if (at.top() == before.top()) {
+        EXPECT_EQ(at.left() - before.right(), 8) << "between chips " << i - 1 << " and " << i;
+      } else {
+        wrapped = true;
+        EXPECT_EQ(at.top() - before.bottom(), 4) << "between lines, before chip " << i;
+        EXPECT_EQ(at.left(), chip(0).left()) << "a new line starts at the start";
+      }
+    }
+    EXPECT_TRUE(wrapped) << "five large chips take two lines";
+    AppTheme::of(engine).setTextScale(1.0);
+    (void)view.grabWindow();
+  }
 
   // A root token used before picks its last lifetime as it is typed.
   tap("link-root-token");

@@ -99,35 +99,46 @@ MobileSheet {
                 color: AppTheme.error
             }
             FieldLabel { text: sheet.model.lifetimeLabel }
+            // 8 between chips, 4 between lines: the flow spaces by 4 and each
+            // cell carries 4 more behind its chip, which the flow's extra
+            // width takes at a line's end.
             Flow {
-                width: parent.width
-                spacing: 8
+                objectName: "link-lifetimes"
+                width: parent.width + 4
+                spacing: 4
                 Repeater {
                     model: sheet.model.lifetimes
-                    delegate: Rectangle {
+                    delegate: Item {
+                        id: lifetimeCell
                         required property var modelData
-                        readonly property bool chosen: modelData.index === sheet.model.lifetime
-                        objectName: "link-lifetime-" + modelData.index
-                        width: chip.implicitWidth + 28
-                        height: 34
-                        radius: 8
-                        color: chosen ? AppTheme.primary : "transparent"
-                        border.width: chosen ? 0 : 1
-                        border.color: AppTheme.outlineVariant
-                        Text {
-                            id: chip
-                            textFormat: Text.PlainText
-                            anchors.centerIn: parent
-                            text: parent.modelData.label
-                            font.pixelSize: 14 * AppTheme.textScale
-                            color: parent.chosen ? AppTheme.onPrimary : AppTheme.onSurface
+                        width: lifetimeChip.width + 4
+                        height: lifetimeChip.height
+                        Rectangle {
+                            id: lifetimeChip
+                            readonly property var modelData: lifetimeCell.modelData
+                            readonly property bool chosen: modelData.index === sheet.model.lifetime
+                            objectName: "link-lifetime-" + modelData.index
+                            width: chip.implicitWidth + 28
+                            height: 34
+                            radius: 8
+                            color: chosen ? AppTheme.primary : "transparent"
+                            border.width: chosen ? 0 : 1
+                            border.color: AppTheme.outlineVariant
+                            Text {
+                                id: chip
+                                textFormat: Text.PlainText
+                                anchors.centerIn: parent
+                                text: parent.modelData.label
+                                font.pixelSize: 14 * AppTheme.textScale
+                                color: parent.chosen ? AppTheme.onPrimary : AppTheme.onSurface
+                            }
+                            TapHandler { onTapped: sheet.model.chooseLifetime(parent.modelData.index) }
+                            Accessible.role: Accessible.RadioButton
+                            Accessible.name: modelData.label
+                            Accessible.checkable: true
+                            Accessible.checked: chosen
+                            Accessible.onPressAction: sheet.model.chooseLifetime(modelData.index)
                         }
-                        TapHandler { onTapped: sheet.model.chooseLifetime(parent.modelData.index) }
-                        Accessible.role: Accessible.RadioButton
-                        Accessible.name: modelData.label
-                        Accessible.checkable: true
-                        Accessible.checked: chosen
-                        Accessible.onPressAction: sheet.model.chooseLifetime(modelData.index)
                     }
                 }
             }

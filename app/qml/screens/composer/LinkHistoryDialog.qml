@@ -11,6 +11,8 @@ DialogFrame {
     asSheet: model.sheet
     objectName: "link-history-dialog"
     title: model.title
+    titleSize: model.sheet ? 20 : 17
+    titleBold: model.sheet
     drawing: "link"
     maxWidth: 520
     onDismissed: model.dismiss()

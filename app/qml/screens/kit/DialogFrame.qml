@@ -17,6 +17,9 @@ FocusScope {
     // A dialog of a fixed height (0: as high as its content), its body filling what is left.
     property real fixedHeight: 0
     property bool asSheet: false
+    // A sheet's title may be set larger and bold, as the phone's forms are.
+    property real titleSize: 17
+    property bool titleBold: false
     property alias leading: leadingSlot.data
     property alias trailing: trailingSlot.data
     property alias actions: actionRow.data
@@ -98,8 +101,8 @@ FocusScope {
                     visible: frame.title !== ""
                     text: frame.title
                     Layout.fillWidth: true
-                    font.pixelSize: 17 * AppTheme.textScale
-                    font.weight: Font.DemiBold
+                    font.pixelSize: frame.titleSize * AppTheme.textScale
+                    font.weight: frame.titleBold ? Font.Bold : Font.DemiBold
                     color: AppTheme.onSurface
                     wrapMode: Text.Wrap
                 }

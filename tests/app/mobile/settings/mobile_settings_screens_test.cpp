@@ -19,17 +19,23 @@ class MobileSettingsScreens : public SettingsTest, protected HomeScreen {
  protected:
   MobileSettingsScreens() : HomeScreen(390, 844) {}
 
-  // The mobile root in the theme with the page of that key pushed.
-  bool showPage(bool dark, const QStringList& key) {
+  // The mobile root in the theme; its home's model.
+  QObject* showHome(bool dark) {
     if (!root.state()) {
       root.attach(state(), ui);
       root.setClock(clock_);
       root.setPreferences(preferences());
     }
     QObject* item = HomeScreen::showPage("import QtQuick\nimport Sorvani.App\nMobileRoot { dialogView: Component { DialogView {} } }\n", dark, rootForPhone());
-    if (!item) return false;
+    if (!item) return nullptr;
     QObject* mobileHome = item->property("homeModel").value<QObject*>();
     pages_ = static_cast<MobilePageStack*>(mobileHome->property("pages").value<QObject*>());
+    return mobileHome;
+  }
+  // The mobile root in the theme with the page of that key pushed.
+  bool showPage(bool dark, const QStringList& key) {
+    QObject* mobileHome = showHome(dark);
+    if (!mobileHome) return false;
     QObject* home = mobileHome->property("home").value<QObject*>();
     EXPECT_TRUE(QMetaObject::invokeMethod(home, "open", Q_ARG(QStringList, key)));
     QCoreApplication::processEvents();
@@ -104,6 +110,79 @@ TEST_F(MobileSettingsScreens, TapsReachTheRowsTheSwitchesAndTheChoices) {
   EXPECT_EQ(display_.homeStyle(), HomeStyle::accountBar);
   EXPECT_EQ(depth(), 1) << "a choice closes its page";
   EXPECT_EQ(find("settings-home-style")->property("value").toString(), QStringLiteral("标签页"));
+}
+
+// The "标签页" style's bar: the current tab is joined to the page below,
+// and a tab that becomes current slides into view, easing out over 250 ms.
+TEST_F(MobileSettingsScreens, TheAccountBarsCurrentTabJoinsThePageAndSlidesIntoView) {
+  const AccountPtr first = enterIdentity(true);
+  for (int i = 2; i <= 7; ++i) addAccount(*identity_, QStringLiteral("account-%1").arg(i));
+  display_.setHomeStyle(HomeStyle::accountBar);
+  ASSERT_NE(showHome(false), nullptr);
+  QTest::mouseMove(&view, QPoint(200, 400));  // no tooltip over the bar
+  (void)view.grabWindow();
+  QQuickItem* tabs = find("account-tabs");
+  ASSERT_NE(tabs, nullptr);
+  const auto rectOf = [&](QQuickItem* item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); };
+
+  // The shape: the body stands 7 in from each side, its foot flares out to
+  // the sides in the page's colour, and the bar shows beside the body.
+  {
+    QQuickItem* current = find("account-tab-" + first->keys.uid);
+    ASSERT_NE(current, nullptr);
+    const QImage shot = view.grabWindow();
+    const QRectF at = rectOf(current);
+    const QColor page("#F2F3F5"), bar("#E4E6E9");
+    const struct {
+      qreal x, y;
+      QColor color;
+      const char* where;
+    } points[] = {{3, at.height() / 2, bar, "beside the body, left"},
+                  {at.width() - 4, at.height() / 2, bar, "beside the body, right"},
+                  {at.width() / 2, 2, page, "the body's top"},
+                  {8, 1, bar, "outside the top corner's round"},
+                  {6, at.height() - 1, page, "the foot's flare, left"},
+                  {at.width() - 7, at.height() - 1, page, "the foot's flare, right"},
+                  {1, at.height() - 6, bar, "inside the flare's round, left"},
+                  {at.width() - 2, at.height() - 6, bar, "inside the flare's round, right"},
+                  {at.width() / 2, at.height() + 2, page, "the page below, joined"}};
+    for (const auto& point : points) {
+      const QColor seen = shot.pixelColor(int(at.left() + point.x), int(at.top() + point.y));
+      EXPECT_EQ(seen.name().toStdString(), point.color.name().toStdString()) << point.where;
+    }
+    save(QStringLiteral("mobile-account-bar"), false);
+  }
+
+  // The first tab that does not fit wholly, tapped where it shows.
+  const qreal viewRight = rectOf(tabs).right();
+  QQuickItem* partly = nullptr;
+  QString partlyUid;
+  for (const AccountPtr& account : identity_->subs) {
+    QQuickItem* tab = find("account-tab-" + account->keys.uid);
+    if (tab && rectOf(tab).left() < viewRight - 10 && rectOf(tab).right() > viewRight) {
+      partly = tab;
+      partlyUid = account->keys.uid;
+      break;
+    }
+  }
+  ASSERT_NE(partly, nullptr) << "seven tabs overflow the bar";
+  const qreal before = tabs->property("contentX").toReal();
+  QTest::mouseClick(&view, Qt::LeftButton, {}, QPointF(rectOf(partly).left() + 5, rectOf(partly).center().y()).toPoint());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return state().current() && state().current()->keys.uid == partlyUid; }, 5000));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(tabs->property("contentX").toReal(), before) << "no jump";
+  uiClock.advance(125);
+  const qreal halfway = tabs->property("contentX").toReal();
+  uiClock.advance(145);  // the first frame past 250 ms
+  const qreal after = tabs->property("contentX").toReal();
+  EXPECT_GT(after, before) << "scrolled toward the tab";
+  EXPECT_GT(halfway, before + (after - before) / 2) << "easing out: more than half the way at half the time";
+  EXPECT_LT(halfway, after);
+  QQuickItem* now = find("account-tab-" + partlyUid);
+  ASSERT_NE(now, nullptr);
+  EXPECT_LE(rectOf(now).right(), viewRight + 0.5) << "wholly in view";
+  uiClock.advance(100);
+  EXPECT_EQ(tabs->property("contentX").toReal(), after) << "and it stays";
 }
 
 TEST_F(MobileSettingsScreens, TheIdentityNoteSavesOnSaveAndNotOnBack) {
