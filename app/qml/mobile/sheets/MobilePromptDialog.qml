@@ -56,7 +56,6 @@ FocusScope {
                     rightPadding: 14
                     topPadding: 12
                     bottomPadding: 12
-                    inputMethodHints: Qt.ImhNone
                     EnterKey.type: Qt.EnterKeyDone
                     background: Rectangle {
                         objectName: "mobile-prompt-fill"
