@@ -118,11 +118,14 @@ Item {
                         x: regular.bare ? 0 : regular.padX
                         y: regular.bare ? 0 : regular.padY
                         spacing: 0
+                        // A line narrower than the box keeps to its start edge; a Column places no x.
+                        function startX(line) { return LayoutMirroring.enabled ? inner.width - line.width : 0 }
 
                         Text {
                             id: senderName
                             objectName: "sender-name"
                             visible: regular.avatarShown
+                            x: inner.startX(senderName)
                             width: Math.min(implicitWidth, regular.innerWidth)
                             bottomPadding: 2
                             textFormat: Text.PlainText
@@ -137,6 +140,7 @@ Item {
                             id: quoteRow
                             active: regular.model.hasQuote
                             visible: active
+                            x: inner.startX(quoteRow)
                             sourceComponent: ReplyQuote {
                                 width: Math.min(implicitWidth, regular.innerWidth)
                                 quote: regular.model.quote
@@ -147,6 +151,8 @@ Item {
 
                         Item {
                             id: body
+                            objectName: "bubble-body"
+                            x: inner.startX(body)
                             readonly property real timeWidth: timeLine.implicitWidth
                             // The time ends at the box's right edge, also when the name,
                             // quote or reactions make the box wider than the content.
@@ -164,6 +170,8 @@ Item {
 
                             Loader {
                                 id: content
+                                objectName: "bubble-content"
+                                x: LayoutMirroring.enabled ? body.width - width : 0
                                 sourceComponent: {
                                     switch (regular.model.body) {
                                     case "album": return albumContent
@@ -197,7 +205,8 @@ Item {
                                 objectName: "bubble-time"
                                 timeLine: regular.model.timeLine
                                 color: regular.bare ? "white" : regular.colors.secondaryText
-                                x: regular.bare ? timePill.x + 6 : body.width - width
+                                // The time stands at the end edge, after the content.
+                                x: regular.bare ? timePill.x + 6 : LayoutMirroring.enabled ? 0 : body.width - width
                                 y: regular.bare ? timePill.y + 2 : body.height - height
                             }
                         }
@@ -205,6 +214,7 @@ Item {
                         ReactionChips {
                             id: chips
                             visible: regular.model.reactions.length > 0
+                            x: inner.startX(chips)
                             width: Math.min(naturalWidth, regular.innerWidth)
                             topPadding: 4
                             reactions: regular.model.reactions

@@ -128,6 +128,7 @@ TEST_F(LanguageScreens, TheHomeAConversationTheSettingsAndADialogFitInEachLangua
     openPane({"chat", peer_->sid, ""});
     saveAs(QStringLiteral("language-conversation-") + code);
     expectEverythingFits(QStringLiteral("conversation"));
+    EXPECT_GT(expectBubblesFromTheStart(view.rootObject(), lang == Lang::ar), 0);
 
     // Every settings page, and the list column scrolled from its top to its end.
     selectSection(QStringLiteral("settings"));

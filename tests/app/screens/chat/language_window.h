@@ -87,6 +87,36 @@ class LanguageWindow : public DesktopChatTest, protected HomeScreen {
     }
     for (QQuickItem* child : from->childItems()) expectSubtitlesAtTheStart(child, rightToLeft);
   }
+  // A bubble's content begins at its start edge and the time beside it ends
+  // at its end edge: right and left in right-to-left. Gives the bubbles checked.
+  int expectBubblesFromTheStart(QQuickItem* from, bool rightToLeft) {
+    if (!from || !shownOnScreen(from)) return 0;
+    if (from->objectName() == QStringLiteral("bubble-body")) {
+      const auto sceneRect = [](QQuickItem* item) {
+        return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+      };
+      const QRectF body = sceneRect(from);
+      const auto start = [rightToLeft](const QRectF& r) { return rightToLeft ? r.right() : r.left(); };
+      const auto end = [rightToLeft](const QRectF& r) { return rightToLeft ? r.left() : r.right(); };
+      QQuickItem* content = nullptr;
+      QQuickItem* time = nullptr;
+      for (QQuickItem* child : from->childItems()) {
+        if (child->objectName() == QStringLiteral("bubble-content")) content = child;
+        if (child->objectName() == QStringLiteral("bubble-time")) time = child;
+      }
+      if (content) {
+        EXPECT_NEAR(start(sceneRect(content)), start(body), 1) << "content";
+      }
+      // A picture's time lies on it in a pill, not beside it.
+      if (content && time && content->width() + 1 < from->width()) {
+        EXPECT_NEAR(end(sceneRect(time)), end(body), 1) << "time";
+      }
+      return 1;
+    }
+    int checked = 0;
+    for (QQuickItem* child : from->childItems()) checked += expectBubblesFromTheStart(child, rightToLeft);
+    return checked;
+  }
   // Nor, under the item (a page, a sheet), one out of the window or on another.
   void expectEverythingInPlace(const QString& screen, QQuickItem* from) {
     ASSERT_NE(from, nullptr) << screen.toStdString();
