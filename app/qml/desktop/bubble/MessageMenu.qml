@@ -26,7 +26,9 @@ Item {
         }
         width: Math.max(reactionRow.implicitWidth + 12, entriesWidth)
         height: body.implicitHeight + 12
-        x: Math.max(0, Math.min(menuLayer.model.x, menuLayer.width - width))
+        // It opens from the pointer towards the end edge: leftwards in right-to-left.
+        x: Math.max(0, Math.min(LayoutMirroring.enabled ? menuLayer.model.x - width : menuLayer.model.x,
+                                menuLayer.width - width))
         y: Math.max(0, Math.min(menuLayer.model.y, menuLayer.height - height))
         radius: 8
         color: AppTheme.desktopMenu

@@ -129,6 +129,19 @@ TEST_F(LanguageScreens, TheHomeAConversationTheSettingsAndADialogFitInEachLangua
     saveAs(QStringLiteral("language-conversation-") + code);
     expectEverythingFits(QStringLiteral("conversation"));
     EXPECT_GT(expectBubblesFromTheStart(view.rootObject(), lang == Lang::ar), 0);
+    // The message menu opens from the pointer towards the end edge.
+    QQuickItem* box = find(QStringLiteral("bubble-box"));
+    ASSERT_NE(box, nullptr);
+    const QPoint pointer = box->mapToScene({box->width() / 2, box->height() / 2}).toPoint();
+    QTest::mouseClick(&view, Qt::RightButton, {}, pointer);
+    QCoreApplication::processEvents();
+    QQuickItem* menu = find(QStringLiteral("message-menu-panel"));
+    ASSERT_NE(menu, nullptr);
+    const QRectF opened = menu->mapRectToScene(QRectF(0, 0, menu->width(), menu->height()));
+    EXPECT_NEAR(lang == Lang::ar ? opened.right() : opened.left(), pointer.x(), 1);
+    QTest::keyClick(&view, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(find(QStringLiteral("message-menu-panel")), nullptr);
 
     // Every settings page, and the list column scrolled from its top to its end.
     selectSection(QStringLiteral("settings"));
