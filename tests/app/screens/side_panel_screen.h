@@ -20,10 +20,12 @@ class SidePanelScreen : protected PageOwners, protected HomeScreen {
  protected:
   SidePanelScreen() : HomeScreen(380, 820) {}
 
-  // The page of this QML type over the model in the theme; its item.
-  QQuickItem* show(const char* type, QObject* model, bool dark) {
+  // The page of this QML type over the model in the theme, mirrored as the
+  // Arabic window is when asked; its item.
+  QQuickItem* show(const char* type, QObject* model, bool dark, bool mirrored = false) {
     QQmlComponent component(&engine);
-    component.setData(QByteArray("import Sorvani.App\n") + type + " {}\n", QUrl());
+    const QByteArray mirroring = mirrored ? "LayoutMirroring.enabled: true; LayoutMirroring.childrenInherit: true" : "";
+    component.setData(QByteArray("import QtQuick\nimport Sorvani.App\n") + type + " {" + mirroring + "}\n", QUrl());
     EXPECT_TRUE(component.isReady()) << component.errorString().toStdString();
     if (!component.isReady()) return nullptr;
     AppTheme::of(engine).setDark(dark);

@@ -59,6 +59,14 @@ inline QRectF drawnRect(const QQuickItem* text) {
   return text->mapRectToScene(QRectF(x, y, width, height));
 }
 
+// How far the text's glyphs begin from its box's start edge (the right one
+// when mirrored); 0 when the text starts where a reader looks first.
+inline qreal gapAtTheStart(const QQuickItem* text, bool rightToLeft) {
+  const QRectF drawn = drawnRect(text);
+  const QRectF room = text->mapRectToScene(QRectF(0, 0, text->width(), text->height()));
+  return rightToLeft ? room.right() - drawn.right() : drawn.left() - room.left();
+}
+
 inline void collectTexts(QQuickItem* from, QList<QQuickItem*>& texts) {
   if (!shownOnScreen(from)) return;
   if (isShownText(from)) texts.append(from);

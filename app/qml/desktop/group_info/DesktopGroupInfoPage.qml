@@ -120,6 +120,8 @@ PanePage {
         width: parent.width - 36
         x: 18
         bottomPadding: 12
+        // Named, so a mirrored layout flips it: a member's text may run from the left by itself.
+        horizontalAlignment: TextEdit.AlignLeft
         wrapMode: TextEdit.Wrap
         text: page.model.announcement !== "" ? page.model.announcement : L10n.t("暂无公告")
         font.pixelSize: 13.5 * AppTheme.textScale

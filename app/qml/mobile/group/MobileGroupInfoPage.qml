@@ -112,6 +112,8 @@ Rectangle {
                         y: 12
                         width: parent.width - 32
                         textFormat: Text.PlainText
+                        // Named, so a mirrored layout flips it: a member's text may run from the left by itself.
+                        horizontalAlignment: Text.AlignLeft
                         wrapMode: Text.Wrap
                         text: page.model && page.model.announcement !== "" ? page.model.announcement : L10n.t("暂无公告")
                         font.pixelSize: 14 * AppTheme.textScale

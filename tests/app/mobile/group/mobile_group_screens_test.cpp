@@ -14,6 +14,7 @@
 #include "home_screen.h"
 #include "screens/chat/chat_page_hooks.h"
 #include "support/run_until.h"
+#include "text_fit.h"
 
 namespace velaro::app::testing {
 namespace VELARO_FILE_SCOPE {
@@ -30,8 +31,10 @@ class MobileGroupScreens : public GroupInfoTest, protected HomeScreen {
   }
 
   // The mobile root in the theme, the UI host's dialogs and sheets above it.
-  void showMobile(bool dark) {
-    QObject* item = showPage("import QtQuick\nimport Sorvani.App\nItem {\n"
+  // Mirrored as the Arabic window is when asked.
+  void showMobile(bool dark, bool mirrored = false) {
+    const QByteArray mirroring = mirrored ? "  LayoutMirroring.enabled: true; LayoutMirroring.childrenInherit: true\n" : "";
+    QObject* item = showPage(QByteArray("import QtQuick\nimport Sorvani.App\nItem {\n") + mirroring +
                              "  required property ScreenPages screenPages\n"
                              "  required property MobilePages mobilePages\n"
                              "  readonly property QtObject homeModel: mobile.homeModel\n"
@@ -287,6 +290,23 @@ TEST_F(MobileGroupScreens, TheInfoPageItsMemberSheetAndAMembersPage) {
     EXPECT_EQ(textOf("member-info-name"), "卡罗");
     EXPECT_TRUE(shows("member-add-friend"));
     save(QStringLiteral("mobile-group-member"), dark);
+    pages().clear();
+  }
+}
+
+// Mirrored as the Arabic window is, the announcement (a member's own text,
+// here Chinese, which runs from the left by itself) starts at the right.
+TEST_F(MobileGroupScreens, MirroredTheInfoPagesAnnouncementStartsAtTheRight) {
+  adminGroupOfFour();
+  for (const bool mirrored : {false, true}) {
+    SCOPED_TRACE(mirrored ? "mirrored" : "left to right");
+    showMobile(false, mirrored);
+    ASSERT_NE(open({"group-info", group_->gid}, "mobile-group-info"), nullptr);
+    (void)view.grabWindow();
+    QQuickItem* announcement = find("group-info-announcement");
+    ASSERT_NE(announcement, nullptr);
+    ASSERT_LT(drawnRect(announcement).width(), announcement->width() - 20) << "one short line";
+    EXPECT_NEAR(gapAtTheStart(announcement, mirrored), 0, 2);
     pages().clear();
   }
 }

@@ -8,6 +8,7 @@
 #include "screens/group_info/group_info_model.h"
 #include "screens/group_info/member_info_model.h"
 #include "side_panel_screen.h"
+#include "text_fit.h"
 
 namespace velaro::app::testing {
 namespace VELARO_FILE_SCOPE {
@@ -57,6 +58,23 @@ TEST_F(GroupInfoScreens, TheInfoPageOfAnAdminAndItsInvitePage) {
     EXPECT_NE(find("group-invite-S-amy"), nullptr);
     EXPECT_NE(find("group-invite-S-ben"), nullptr);
     save(QStringLiteral("group-invite"), dark);
+  }
+}
+
+// Mirrored as the Arabic window is, the announcement (a member's own text,
+// here Chinese, which runs from the left by itself) starts at the right.
+TEST_F(GroupInfoScreens, MirroredTheAnnouncementStartsAtTheRight) {
+  adminGroupOfFour();
+  for (const bool mirrored : {false, true}) {
+    SCOPED_TRACE(mirrored ? "mirrored" : "left to right");
+    QObject* model = root.newGroupInfo(home_.get(), group_->gid, &pane_, &pages_);
+    ASSERT_NE(model, nullptr);
+    ASSERT_NE(show("DesktopGroupInfo", model, false, mirrored), nullptr);
+    (void)view.grabWindow();
+    QQuickItem* announcement = find("group-info-announcement");
+    ASSERT_NE(announcement, nullptr);
+    ASSERT_LT(drawnRect(announcement).width(), announcement->width() - 20) << "one short line";
+    EXPECT_NEAR(gapAtTheStart(announcement, mirrored), 0, 2);
   }
 }
 
