@@ -14,7 +14,7 @@ void HoldGesture::press(QPointF at, quint64 stamp, qint64 lateMs) {
   held_ = false;
   at_ = at;
   stamp_ = stamp;
-  timer_ = clock_.startTimer(std::max<qint64>(0, holdMs_ - std::clamp<qint64>(lateMs, 0, holdMs_)), [this] { hold(); });
+  timer_ = clock_.startTimer(holdMs_ - std::clamp<qint64>(lateMs, 0, holdMs_), [this] { hold(); });
 }
 
 void HoldGesture::move(QPointF at) {
