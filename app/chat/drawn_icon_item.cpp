@@ -43,9 +43,9 @@ void DrawnIconItem::paint(QPainter* painter) {
   QPen pen(color_, kIconPen);
   pen.setCapStyle(Qt::RoundCap);
   pen.setJoinStyle(Qt::RoundJoin);
+  if (filled_) painter->fillPath(closedParts(drawing.lines), color_);
+  painter->strokePath(drawing.lines, pen);
   painter->setPen(pen);
-  painter->setBrush(filled_ ? QBrush(color_) : Qt::NoBrush);
-  painter->drawPath(drawing.lines);
   // The item's picture starts clear, so clearing shows what lies below.
   if (filled_) painter->setCompositionMode(QPainter::CompositionMode_Clear);
   painter->setBrush(Qt::NoBrush);

@@ -1,8 +1,11 @@
 #include "chat/drawn_icon_paths.h"
 
 #include <QTransform>
+#include <array>
 #include <cmath>
 #include <numbers>
+
+#include "chat/drawn_icon_shapes.h"
 
 namespace velaro::app {
 
@@ -280,31 +283,90 @@ QPainterPath cross() {
 
 }  // namespace
 
+namespace drawn {
+
+std::span<const NamedDrawing> chatDrawings() {
+  static constexpr std::array<NamedDrawing, 19> kDrawings{{
+      // Message actions.
+      {"edit", [] { return IconDrawing{pencil()}; }},
+      {"copy", [] { return IconDrawing{sheets()}; }},
+      {"reply", [] { return IconDrawing{backArrow()}; }},
+      {"favorite", [] { return IconDrawing{star()}; }},
+      {"pin", [] { return IconDrawing{pushPin()}; }},
+      {"recall", [] { return IconDrawing{crossedCircle()}; }},
+      {"delete", [] { return IconDrawing{bin()}; }},
+      // The phone home's tabs.
+      {"contacts", [] { return IconDrawing{person()}; }},
+      {"calls", [] { return IconDrawing{handset()}; }},
+      {"messages", [] { return IconDrawing{bubble(), {}, threeDots()}; }},
+      // The application's logo, drawn filled.
+      {"logo", [] { return IconDrawing{bubble(), letterS()}; }},
+      // The link sheets.
+      {"link", [] { return IconDrawing{chain()}; }},
+      {"paste", [] { return IconDrawing{clipboard()}; }},
+      {"paste-all", [] { return IconDrawing{intoTray()}; }},
+      {"used", [] { return IconDrawing{clockBack()}; }},
+      {"lifetime", [] { return IconDrawing{stopwatch()}; }},
+      {"callback", [] { return IconDrawing{returnArrow()}; }},
+      {"share", [] { return IconDrawing{outOfBox()}; }},
+      {"clear", [] { return IconDrawing{cross()}; }},
+  }};
+  return kDrawings;
+}
+
+}  // namespace drawn
+
+namespace {
+
+template <class Visit>
+void eachDrawing(Visit visit) {
+  for (const auto group : {drawn::chatDrawings(), drawn::settingsDrawings(), drawn::composerDrawings()}) {
+    for (const drawn::NamedDrawing& drawing : group) visit(drawing);
+  }
+}
+
+}  // namespace
+
 IconDrawing iconDrawing(const QString& name) {
-  // Message actions.
-  if (name == u"edit") return {pencil(), {}};
-  if (name == u"copy") return {sheets(), {}};
-  if (name == u"reply") return {backArrow(), {}};
-  if (name == u"favorite") return {star(), {}};
-  if (name == u"pin") return {pushPin(), {}};
-  if (name == u"recall") return {crossedCircle(), {}};
-  if (name == u"delete") return {bin(), {}};
-  // The phone home's tabs.
-  if (name == u"contacts") return {person(), {}};
-  if (name == u"calls") return {handset(), {}};
-  if (name == u"messages") return {bubble(), {}, threeDots()};
-  // The application's logo, drawn filled.
-  if (name == u"logo") return {bubble(), letterS()};
-  // The link sheets.
-  if (name == u"link") return {chain(), {}};
-  if (name == u"paste") return {clipboard(), {}};
-  if (name == u"paste-all") return {intoTray(), {}};
-  if (name == u"used") return {clockBack(), {}};
-  if (name == u"lifetime") return {stopwatch(), {}};
-  if (name == u"callback") return {returnArrow(), {}};
-  if (name == u"share") return {outOfBox(), {}};
-  if (name == u"clear") return {cross(), {}};
-  return {};
+  IconDrawing found;
+  eachDrawing([&](const drawn::NamedDrawing& drawing) {
+    if (found.empty() && name == QLatin1String(drawing.name)) found = drawing.draw();
+  });
+  return found;
+}
+
+QStringList drawnIconNames() {
+  QStringList names;
+  eachDrawing([&](const drawn::NamedDrawing& drawing) { names.append(QLatin1String(drawing.name)); });
+  return names;
+}
+
+QPainterPath closedParts(const QPainterPath& path) {
+  QPainterPath closed;
+  closed.setFillRule(path.fillRule());
+  QPainterPath part;
+  const auto keepIfClosed = [&] {
+    if (part.elementCount() > 1) {
+      const QPointF start = part.elementAt(0);
+      const QPointF end = part.currentPosition();
+      if (qFuzzyCompare(start.x() + 1, end.x() + 1) && qFuzzyCompare(start.y() + 1, end.y() + 1)) closed.addPath(part);
+    }
+    part = QPainterPath();
+  };
+  for (int at = 0; at < path.elementCount(); ++at) {
+    const QPainterPath::Element element = path.elementAt(at);
+    if (element.isMoveTo()) {
+      keepIfClosed();
+      part.moveTo(element);
+    } else if (element.isLineTo()) {
+      part.lineTo(element);
+    } else if (element.isCurveTo()) {
+      part.cubicTo(element, path.elementAt(at + 1), path.elementAt(at + 2));
+      at += 2;
+    }
+  }
+  keepIfClosed();
+  return closed;
 }
 
 }  // namespace velaro::app

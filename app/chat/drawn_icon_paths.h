@@ -2,6 +2,7 @@
 
 #include <QPainterPath>
 #include <QString>
+#include <QStringList>
 
 namespace velaro::app {
 
@@ -22,5 +23,12 @@ struct IconDrawing {
 
 // Empty for a name without a drawing.
 IconDrawing iconDrawing(const QString& name);
+
+// Every name with a drawing.
+QStringList drawnIconNames();
+
+// The closed parts of a path, those the filled form fills: an open line
+// (a handle, a stand, a pole) stays a stroke.
+QPainterPath closedParts(const QPainterPath& path);
 
 }  // namespace velaro::app

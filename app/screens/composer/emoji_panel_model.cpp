@@ -9,16 +9,11 @@
 namespace velaro::app {
 namespace {
 
-struct TabSymbols {
-  const char* icon;
-  const char* selectedIcon;
-};
-
-// The sticker tab shares the symbol of "添加到表情", the smileys that of the
-// composer's emoji button; the filled form marks the selected tab.
-constexpr TabSymbols kTabSymbols[] = {
-    {"😀", "😀"}, {"☺", "☻"}, {"♧", "♣"}, {"○", "●"}, {"☆", "★"},
-    {"△", "▲"}, {"□", "■"}, {"♡", "♥"}, {"⚐", "⚑"},
+// The drawn icon of each tab, outlined and filled while selected: the
+// sticker tab shares the symbol of "添加到表情", the smileys that of the
+// composer's emoji button, the flags that of "举报".
+constexpr const char* kTabIcons[] = {
+    "sticker", "smiley", "nature", "food", "activity", "travel", "objects", "symbols", "report",
 };
 
 }  // namespace
@@ -38,8 +33,7 @@ QVariantList EmojiPanelModel::tabs() const {
   for (int page = 0; page < pageCount(); ++page) {
     const QString tip = page < kOffset ? t(QStringLiteral("我的表情")) : t(categories[page - kOffset].label);
     list.append(QVariantMap{{QStringLiteral("tip"), tip},
-                            {QStringLiteral("icon"), QString::fromUtf8(kTabSymbols[page].icon)},
-                            {QStringLiteral("selectedIcon"), QString::fromUtf8(kTabSymbols[page].selectedIcon)}});
+                            {QStringLiteral("icon"), QString::fromLatin1(kTabIcons[page])}});
   }
   return list;
 }

@@ -46,7 +46,7 @@ class EmojiPanelModel : public QObject {
 
   int page() const { return page_; }
   int pageCount() const;
-  // Per tab {"tip", "icon", "selectedIcon"}: the outline and the filled symbol.
+  // Per tab {"tip", "icon"}: the name of its drawn icon.
   QVariantList tabs() const;
   StickerPageModel* stickers() const { return stickers_; }
   QString backspaceTip() const;

@@ -18,8 +18,8 @@
 
 namespace velaro::app {
 
-// A voice of the native voice effect: its preset name and its label (a
-// localisation key).
+// A voice of the native voice effect: its preset name, its label (a
+// localisation key) and the name of its drawn icon.
 struct VoicePreset {
   const char* id;
   const char* label;
@@ -27,12 +27,12 @@ struct VoicePreset {
 };
 
 inline constexpr std::array<VoicePreset, 6> voiceChangerPresets{{
-    {"loli", "萝莉", "🎀"},
-    {"uncle", "大叔", "🧔"},
-    {"hk_witty", "港腔·无厘头", "🤪"},
-    {"hk_honest", "港腔·老拍档", "🤝"},
-    {"robot", "机器人", "🤖"},
-    {"monster", "怪兽", "👾"},
+    {"loli", "萝莉", "bow"},
+    {"uncle", "大叔", "moustache"},
+    {"hk_witty", "港腔·无厘头", "wink"},
+    {"hk_honest", "港腔·老拍档", "pair"},
+    {"robot", "机器人", "robot"},
+    {"monster", "怪兽", "monster"},
 }};
 
 // The length of a WAV from its 44-byte header: the rest counts as sound at

@@ -48,7 +48,7 @@ class SettingsListModel : public KeyedListModel {
   enum Role {
     KeyRole = Qt::UserRole + 1,  // the row's name
     KindRole,                    // "account", "item" or "divider"
-    IconRole,                    // the row's icon glyph
+    IconRole,                    // the name of the row's drawn icon
     TitleRole,                   // the localised title
     SubtitleRole,                // the account row's note
     ValueRole,                   // the text at the right end, or empty

@@ -31,7 +31,7 @@ class RowList {
   void add(QString key, const char* icon, const char* title, QString value, bool selected, bool destructive = false) {
     rows_.append({.key = std::move(key),
                   .kind = QStringLiteral("item"),
-                  .icon = QString::fromUtf8(icon),
+                  .icon = QString::fromLatin1(icon),
                   .title = t(QString::fromUtf8(title)),
                   .value = std::move(value),
                   .selected = selected,
@@ -55,25 +55,25 @@ QList<SettingsRow> settingsRows(const SettingsRowInputs& in) {
                  .avatar = avatarMap(chat::accountAvatar(*in.account))});
     rows.append(divider("account-divider"));
   }
-  rows.page("lang", "🌐", "语言", in.languageName);
-  rows.action("text-size", "🔠", "字体大小", textSizeName(in.textSize));
-  rows.page("theme", "🎨", "外观", themeModeName(in.themeMode));
-  if (in.identity) rows.page("notify", "🔔", "通知||设置");
-  rows.page("privacy-settings", "🔒", "隐私");
+  rows.page("lang", "language", "语言", in.languageName);
+  rows.action("text-size", "text-size", "字体大小", textSizeName(in.textSize));
+  rows.page("theme", "appearance", "外观", themeModeName(in.themeMode));
+  if (in.identity) rows.page("notify", "notifications", "通知||设置");
+  rows.page("privacy-settings", "privacy", "隐私");
   if (in.identity) {
-    rows.action("note", "🏷", "身份备注", in.identity->note.isEmpty() ? t(QStringLiteral("未设置")) : in.identity->note);
-    rows.page("mnemonic", "🔑", "身份助记词");
-    rows.page("move", "📦", "迁移账号和联系人");
+    rows.action("note", "note", "身份备注", in.identity->note.isEmpty() ? t(QStringLiteral("未设置")) : in.identity->note);
+    rows.page("mnemonic", "recovery-phrase", "身份助记词");
+    rows.page("move", "move", "迁移账号和联系人");
     rows.append(divider("move-divider"));
   }
-  rows.action("clear-cache", "🧹", "清理缓存", in.cacheBytes ? formatSize(*in.cacheBytes) : QString());
-  rows.action("tutorial", "📖", "教程");
-  rows.action("support-email", "✉", "客服邮箱", in.supportEmail);
-  rows.action("user-agreement", "📄", "用户协议");
-  rows.action("privacy-policy", "🛡", "隐私协议");
+  rows.action("clear-cache", "clear-cache", "清理缓存", in.cacheBytes ? formatSize(*in.cacheBytes) : QString());
+  rows.action("tutorial", "tutorial", "教程");
+  rows.action("support-email", "mail", "客服邮箱", in.supportEmail);
+  rows.action("user-agreement", "agreement", "用户协议");
+  rows.action("privacy-policy", "privacy-policy", "隐私协议");
   if (in.identity) {
     rows.append(divider("leave-divider"));
-    rows.action("leave", "🚪", "退出身份", {}, true);
+    rows.action("leave", "leave", "退出身份", {}, true);
   }
   return rows.take();
 }

@@ -16,7 +16,7 @@ namespace velaro::app {
 struct SettingsRow {
   QString key;
   QString kind;  // "account", "item" or "divider"
-  QString icon;
+  QString icon;  // the name of its drawn icon
   QString title;
   QString subtitle;  // the account row's note
   QString value;     // shown at the right end; empty for none

@@ -17,6 +17,7 @@
 #include "runtime/pending.h"
 #include "screens/calls/group_call_pickers.h"
 #include "screens/pickers/window_pickers.h"
+#include "support/inked_pixels.h"
 #include "support/qt_await.h"
 
 namespace velaro::app::testing {
@@ -82,6 +83,15 @@ TEST_F(MobileLanguageScreens, ThePhonesPagesFitInArabicAndGerman) {
 
     open({"settings"});
     check(QStringLiteral("settings"), QStringLiteral("mobile-settings"), code);
+    {
+      // A row's chevron points to the end edge: its two ends lie at the start.
+      QQuickItem* chevron = find(QStringLiteral("settings-row-chevron"), find(QStringLiteral("settings-lang")));
+      ASSERT_NE(chevron, nullptr);
+      const QImage window = view.grabWindow();
+      const int left = velaro::testing::markedPixelsIn(window, *chevron, QRectF(0, 0, 12, 8));
+      const int right = velaro::testing::markedPixelsIn(window, *chevron, QRectF(12, 0, 12, 8));
+      EXPECT_TRUE(lang == Lang::ar ? right > left : left > right) << left << " against " << right;
+    }
     back();
 
     open({"fav", "fav-link"});

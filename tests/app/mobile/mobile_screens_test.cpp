@@ -1502,8 +1502,21 @@ TEST_F(MobileLinkSheets, TheLinkSheetsIconsAreDrawnInBothThemes) {
   EXPECT_EQ(find("link-paste-all")->property("text").toString(), "") << "no glyph beside the drawing";
   tap("link-advanced");
   ASSERT_TRUE(until([&] { return find("link-auth-dialog") != nullptr; }));
+  // The extension's arrow points to the end while closed, more of it in
+  // the start half of its top, and down while open, its top even.
+  const auto arrowEnds = [&] {
+    QQuickItem* arrow = find("link-extra-arrow");
+    EXPECT_TRUE(arrow && arrow->property("drawn").toBool());
+    const QImage window = view.grabWindow();
+    return std::pair{velaro::testing::markedPixelsIn(window, *arrow, QRectF(0, 0, 12, 8)),
+                     velaro::testing::markedPixelsIn(window, *arrow, QRectF(12, 0, 12, 8))};
+  };
+  const auto [closedStart, closedEnd] = arrowEnds();
+  EXPECT_GT(closedStart, closedEnd) << "towards the end";
   tap("link-extra");
   ASSERT_TRUE(until([&] { return shows("link-callback"); }));
+  const auto [openStart, openEnd] = arrowEnds();
+  EXPECT_EQ(openStart, openEnd) << "down, even on both sides";
   tap("link-callback");
   retype(QStringLiteral("https://cb.example.org"));
   ASSERT_TRUE(until([&] { return shows("link-callback-clear"); }));

@@ -95,13 +95,15 @@ Item {
                             objectName: "settings-account-qr"
                             ToolTip.visible: hovered
                             ToolTip.text: L10n.t("我的二维码")
-                            contentItem: Text {
-                                textFormat: Text.PlainText
-                                text: "▦"
-                                font.pixelSize: 18
-                                color: AppTheme.primary
-                                horizontalAlignment: Text.AlignHCenter
-                                verticalAlignment: Text.AlignVCenter
+                            contentItem: Item {
+                                DrawnIcon {
+                                    objectName: "settings-account-qr-icon"
+                                    anchors.centerIn: parent
+                                    width: 20
+                                    height: 20
+                                    name: "qr"
+                                    color: AppTheme.primary
+                                }
                             }
                             background: Rectangle {
                                 implicitWidth: 36

@@ -6,6 +6,7 @@ import Sorvani.App
 // the whole row takes clicks.
 Rectangle {
     id: item
+    // The name of its drawn icon.
     property string icon
     property string title
     property string value
@@ -13,7 +14,7 @@ Rectangle {
     property bool destructive: false
     signal tapped()
 
-    implicitHeight: Math.max(iconText.implicitHeight, texts.implicitHeight) + 28
+    implicitHeight: Math.max(20, texts.implicitHeight) + 28
     color: {
         const look = Kit.rowLook(selected, hover.hovered)
         return look === Kit.Selected ? AppTheme.desktopSelectedRow
@@ -29,14 +30,11 @@ Rectangle {
     RowLayout {
         anchors { fill: parent; leftMargin: 20; rightMargin: 20 }
         spacing: 0
-        Text {
-            id: iconText
-            textFormat: Text.PlainText
-            text: item.icon
-            // Glyphs differ in width; the titles line up all the same.
-            Layout.preferredWidth: 24
-            horizontalAlignment: Text.AlignHCenter
-            font.pixelSize: 20
+        DrawnIcon {
+            objectName: "settings-item-icon"
+            Layout.preferredWidth: 20
+            Layout.preferredHeight: 20
+            name: item.icon
             color: item.destructive ? AppTheme.error : AppTheme.onSurfaceVariant
         }
         Item { implicitWidth: 16 }

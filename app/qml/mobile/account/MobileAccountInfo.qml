@@ -80,7 +80,7 @@ Rectangle {
                     objectName: "account-qr"
                     width: parent.width
                     title: L10n.t("我的二维码")
-                    extraIcon: "▦"
+                    extraIcon: "qr"
                     tappable: true
                     onTapped: page.model.openQr()
                 }

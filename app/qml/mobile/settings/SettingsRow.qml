@@ -9,6 +9,7 @@ import Sorvani.App
 // Without `tappable` it does not react to taps.
 Item {
     id: row
+    // The names of drawn icons.
     property string icon: ""
     property string title: ""
     property real titleSize: 14
@@ -42,18 +43,25 @@ Item {
         height: 1
         color: AppTheme.divider
     }
-    Text {
-        id: iconText
+    // The icon in a box of 28, as wide whatever the drawing.
+    Item {
+        id: iconBox
         visible: row.icon !== ""
         anchors { left: parent.left; leftMargin: 16; verticalCenter: parent.verticalCenter }
         width: visible ? 28 : 0
-        textFormat: Text.PlainText
-        text: row.icon
-        font.pixelSize: 18
+        height: 28
+        DrawnIcon {
+            objectName: "settings-row-icon"
+            anchors.centerIn: parent
+            width: 20
+            height: 20
+            name: row.icon
+            color: AppTheme.onSurfaceVariant
+        }
     }
     Column {
         id: lines
-        anchors { left: iconText.right; leftMargin: row.icon !== "" ? 8 : 0; right: ends.left; rightMargin: 8; verticalCenter: parent.verticalCenter }
+        anchors { left: iconBox.right; leftMargin: row.icon !== "" ? 8 : 0; right: ends.left; rightMargin: 8; verticalCenter: parent.verticalCenter }
         spacing: 2
         Item {
             width: parent.width
@@ -103,12 +111,13 @@ Item {
         id: ends
         anchors { right: parent.right; rightMargin: row.endInset; verticalCenter: parent.verticalCenter }
         spacing: 6
-        Text {
+        DrawnIcon {
+            objectName: "settings-row-extra-icon"
             visible: row.extraIcon !== ""
             anchors.verticalCenter: parent.verticalCenter
-            textFormat: Text.PlainText
-            text: row.extraIcon
-            font.pixelSize: 16
+            width: 18
+            height: 18
+            name: row.extraIcon
             color: AppTheme.outline
         }
         Loader {
@@ -118,6 +127,14 @@ Item {
     }
     Component {
         id: chevron
-        Text { textFormat: Text.PlainText; text: L10n.rightToLeft ? "‹" : "›"; font.pixelSize: 22; color: AppTheme.outline }
+        // Towards the end edge: mirrored in right to left.
+        DrawnIcon {
+            objectName: "settings-row-chevron"
+            width: 18
+            height: 18
+            name: "chevron"
+            color: AppTheme.outline
+            rotation: L10n.rightToLeft ? 180 : 0
+        }
     }
 }

@@ -156,11 +156,10 @@ MobileSheet {
                         font.pixelSize: 13 * AppTheme.textScale
                         color: AppTheme.onSurfaceVariant
                     }
-                    Text {
-                        textFormat: Text.PlainText
+                    DisclosureArrow {
+                        objectName: "link-extra-arrow"
                         anchors.verticalCenter: parent.verticalCenter
-                        text: sheet.model.extra ? "▾" : "▸"
-                        font.pixelSize: 14
+                        open: sheet.model.extra
                         color: AppTheme.onSurfaceVariant
                     }
                 }

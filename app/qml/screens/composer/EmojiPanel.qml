@@ -182,12 +182,14 @@ Rectangle {
                         radius: 8
                         color: tab.current ? Qt.rgba(AppTheme.primary.r, AppTheme.primary.g, AppTheme.primary.b, 0.12)
                                            : "transparent"
-                        Text {
-                            objectName: tab.current ? "emoji-tab-selected" : ""
+                        // The same symbol either way: filled while selected.
+                        DrawnIcon {
+                            objectName: tab.current ? "emoji-tab-selected" : "emoji-tab-icon-" + tab.index
                             anchors.centerIn: parent
-                            textFormat: Text.PlainText
-                            text: tab.current ? tab.modelData.selectedIcon : tab.modelData.icon
-                            font.pixelSize: 22
+                            width: 22
+                            height: 22
+                            name: tab.modelData.icon
+                            filled: tab.current
                             color: tab.current ? AppTheme.primary : AppTheme.outline
                         }
                     }
@@ -207,13 +209,15 @@ Rectangle {
             height: 40
             ToolTip.visible: hovered
             ToolTip.text: panel.model.backspaceTip
-            contentItem: Text {
-                textFormat: Text.PlainText
-                text: "⌫"
-                font.pixelSize: 24
-                color: AppTheme.onSurface
-                horizontalAlignment: Text.AlignHCenter
-                verticalAlignment: Text.AlignVCenter
+            contentItem: Item {
+                DrawnIcon {
+                    objectName: "emoji-backspace-icon"
+                    anchors.centerIn: parent
+                    width: 24
+                    height: 24
+                    name: "backspace"
+                    color: AppTheme.onSurface
+                }
             }
             background: null
             // Keys and readers click it; a finger taps or holds the area over it.

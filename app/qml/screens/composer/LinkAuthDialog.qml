@@ -148,12 +148,21 @@ DialogFrame {
                 objectName: "link-extra"
                 width: parent.width
                 height: 32
-                Text {
-                    textFormat: Text.PlainText
+                Row {
                     anchors.verticalCenter: parent.verticalCenter
-                    text: dialog.model.extraLabel + (dialog.model.extra ? "  ▾" : "  ▸")
-                    font.pixelSize: 13 * AppTheme.textScale
-                    color: AppTheme.onSurfaceVariant
+                    spacing: 6
+                    Text {
+                        textFormat: Text.PlainText
+                        text: dialog.model.extraLabel
+                        font.pixelSize: 13 * AppTheme.textScale
+                        color: AppTheme.onSurfaceVariant
+                    }
+                    DisclosureArrow {
+                        objectName: "link-extra-arrow"
+                        anchors.verticalCenter: parent.verticalCenter
+                        open: dialog.model.extra
+                        color: AppTheme.onSurfaceVariant
+                    }
                 }
                 MouseArea { anchors.fill: parent; onClicked: dialog.model.toggleExtra() }
                 Accessible.role: Accessible.Button

@@ -14,19 +14,22 @@ DialogFrame {
     onDismissed: model.dismiss()
 
     trailing: ToolButton {
+        id: addButton
         objectName: "sticker-manage-add"
         enabled: dialog.model.canAdd
         width: 36
         height: 36
         ToolTip.visible: hovered
         ToolTip.text: dialog.model.addTip
-        contentItem: Text {
-            textFormat: Text.PlainText
-            text: "+"
-            font.pixelSize: 24
-            color: parent.enabled ? AppTheme.primary : AppTheme.outline
-            horizontalAlignment: Text.AlignHCenter
-            verticalAlignment: Text.AlignVCenter
+        contentItem: Item {
+            DrawnIcon {
+                objectName: "sticker-manage-add-icon"
+                anchors.centerIn: parent
+                width: 24
+                height: 24
+                name: "add"
+                color: addButton.enabled ? AppTheme.primary : AppTheme.outline
+            }
         }
         background: null
         onClicked: dialog.model.add()
@@ -102,27 +105,35 @@ DialogFrame {
                     height: 36
                     ToolTip.visible: hovered
                     ToolTip.text: dialog.model.deleteTip
-                    contentItem: Text {
-                        textFormat: Text.PlainText
-                        text: "🗑"
-                        font.pixelSize: 18
-                        color: AppTheme.error
-                        horizontalAlignment: Text.AlignHCenter
-                        verticalAlignment: Text.AlignVCenter
+                    contentItem: Item {
+                        DrawnIcon {
+                            objectName: "sticker-delete-icon-" + row.stickerId
+                            anchors.centerIn: parent
+                            width: 20
+                            height: 20
+                            name: "delete"
+                            color: AppTheme.error
+                        }
                     }
                     background: null
                     onClicked: dialog.model.remove(row.stickerId)
                 }
-                Text {
+                // The handle's icon with 8 px around it, all of it the handle.
+                Item {
                     id: handleIcon
                     objectName: "sticker-drag-" + row.stickerId
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
-                    padding: 8
-                    textFormat: Text.PlainText
-                    text: "≡"
-                    font.pixelSize: 20
-                    color: AppTheme.outline
+                    width: 36
+                    height: 36
+                    DrawnIcon {
+                        objectName: "sticker-drag-icon-" + row.stickerId
+                        anchors.centerIn: parent
+                        width: 20
+                        height: 20
+                        name: "drag"
+                        color: AppTheme.outline
+                    }
                     MouseArea {
                         id: handle
                         anchors.fill: parent

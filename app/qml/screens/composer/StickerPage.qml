@@ -102,11 +102,12 @@ Item {
                 color: "transparent"
                 border.width: 1
                 border.color: AppTheme.outlineVariant
-                Text {
+                DrawnIcon {
+                    objectName: "sticker-add-icon"
                     anchors.centerIn: parent
-                    textFormat: Text.PlainText
-                    text: "+"
-                    font.pixelSize: 26
+                    width: 26
+                    height: 26
+                    name: "add"
                     color: page.model.selecting ? AppTheme.outlineVariant : AppTheme.outline
                 }
                 MouseArea { anchors.fill: parent; onClicked: page.model.add() }

@@ -9,7 +9,7 @@ DialogFrame {
     required property VoiceChangerModel model
     objectName: "voice-changer-dialog"
     title: model.title
-    icon: "🎭"
+    drawing: "voice-changer"
     maxWidth: 420
     onDismissed: model.dismiss()
 
@@ -41,11 +41,12 @@ DialogFrame {
                         color: tile.chosen ? Qt.rgba(AppTheme.primary.r, AppTheme.primary.g, AppTheme.primary.b, 0.12) : AppTheme.surfaceContainerHighest
                         border.width: tile.chosen ? 2 : 0
                         border.color: AppTheme.primary
-                        Text {
-                            textFormat: Text.PlainText
+                        DrawnIcon {
+                            objectName: "voice-preset-icon-" + tile.modelData.id
                             anchors.centerIn: parent
-                            text: tile.modelData.icon
-                            font.pixelSize: 26
+                            width: 26
+                            height: 26
+                            name: tile.modelData.icon
                             color: tile.chosen ? AppTheme.primary : AppTheme.onSurface
                         }
                     }
@@ -103,13 +104,16 @@ DialogFrame {
             width: 72
             height: 72
             onClicked: dialog.model.record()
-            contentItem: Text {
-                textFormat: Text.PlainText
-                text: dialog.model.recordingNow ? "■" : "🎤"
-                font.pixelSize: 28
-                color: dialog.model.recordingNow ? AppTheme.onError : AppTheme.onPrimary
-                horizontalAlignment: Text.AlignHCenter
-                verticalAlignment: Text.AlignVCenter
+            contentItem: Item {
+                DrawnIcon {
+                    objectName: "voice-changer-record-icon"
+                    anchors.centerIn: parent
+                    width: 30
+                    height: 30
+                    name: dialog.model.recordingNow ? "stop" : "microphone"
+                    filled: true
+                    color: dialog.model.recordingNow ? AppTheme.onError : AppTheme.onPrimary
+                }
             }
             background: Rectangle {
                 radius: 36
@@ -153,13 +157,16 @@ DialogFrame {
                 height: 48
                 enabled: dialog.model.ready
                 onClicked: dialog.model.togglePlay()
-                contentItem: Text {
-                    textFormat: Text.PlainText
-                    text: dialog.model.playing ? "■" : "▶"
-                    font.pixelSize: 20
-                    color: AppTheme.onPrimary
-                    horizontalAlignment: Text.AlignHCenter
-                    verticalAlignment: Text.AlignVCenter
+                contentItem: Item {
+                    DrawnIcon {
+                        objectName: "voice-changer-play-icon"
+                        anchors.centerIn: parent
+                        width: 22
+                        height: 22
+                        name: dialog.model.playing ? "stop" : "play"
+                        filled: true
+                        color: AppTheme.onPrimary
+                    }
                 }
                 background: Rectangle {
                     radius: 24

@@ -11,6 +11,7 @@
 #include "screens/chat/chat_page_hooks.h"
 #include "screens/settings/text_size_dialog_model.h"
 #include "settings_fixture.h"
+#include "support/inked_pixels.h"
 
 namespace velaro::app::testing {
 namespace VELARO_FILE_SCOPE {
@@ -81,6 +82,27 @@ TEST_F(MobileSettingsScreens, TheSettingsPageAndItsPagesLightAndDark) {
       EXPECT_TRUE(page->isVisible());
       save(shot.name, dark);
     }
+  }
+}
+
+// The rows' chevrons and the account's QR mark are drawn in the outline
+// colour, light and dark.
+TEST_F(MobileSettingsScreens, TheRowsChevronsAndTheQrMarkAreDrawn) {
+  const AccountPtr account = enterIdentity(true);
+  for (const bool dark : {false, true}) {
+    SCOPED_TRACE(dark ? "dark" : "light");
+    ASSERT_TRUE(showPage(dark, {"settings"}));
+    QImage window = view.grabWindow();
+    for (const char* row : {"settings-lang", "settings-tutorial"}) {
+      SCOPED_TRACE(row);
+      QQuickItem* chevron = find("settings-row-chevron", find(row));
+      EXPECT_TRUE(velaro::testing::drawnIcon(window, chevron, 4));
+    }
+    ASSERT_TRUE(showPage(dark, {"account-info", account->keys.uid}));
+    window = view.grabWindow();
+    QQuickItem* qr = find("settings-row-extra-icon", find("account-qr"));
+    EXPECT_TRUE(velaro::testing::drawnIcon(window, qr, 20));
+    EXPECT_EQ(qr->property("name").toString(), "qr");
   }
 }
 

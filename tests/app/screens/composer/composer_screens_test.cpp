@@ -35,6 +35,7 @@
 #include "support/build_paths.h"
 #include "support/colourful_pixels.h"
 #include "support/glyph_fonts.h"
+#include "support/inked_pixels.h"
 #include "support/pcm_wav.h"
 #include "support/qt_await.h"
 #include "support/quick_find.h"
@@ -46,6 +47,8 @@ namespace VELARO_FILE_SCOPE {
 
 using velaro::testing::await;
 using velaro::testing::colourfulShare;
+using velaro::testing::drawnIcon;
+using velaro::testing::inkedPixels;
 using velaro::testing::fontsOf;
 
 constexpr char kScene[] = R"(
@@ -395,16 +398,36 @@ TEST_F(ComposerScreens, TheVoiceChangerLightAndDarkSendsTheChangedClip) {
     EXPECT_FALSE(shown("voice-changer-send"));
     tap(QStringLiteral("voice-preset-robot"));
     EXPECT_EQ(sheet->preset(), "robot");
+    // Every voice, the title and the microphone are drawn; only the chosen
+    // voice's icon is in the primary colour.
+    const QColor primary = AppTheme::of(engine).property("primary").value<QColor>();
+    QImage shot = view.grabWindow();
+    EXPECT_TRUE(drawnIcon(shot, find(QStringLiteral("dialog-icon")), 15));
+    EXPECT_TRUE(drawnIcon(shot, find(QStringLiteral("voice-changer-record-icon")), 40));
+    for (const VoicePreset& preset : voiceChangerPresets) {
+      SCOPED_TRACE(preset.id);
+      QQuickItem* icon = find(QStringLiteral("voice-preset-icon-") + QLatin1String(preset.id));
+      EXPECT_TRUE(drawnIcon(shot, icon, 25));
+      const int primaryInk = inkedPixels(shot, *icon, primary);
+      if (QLatin1String(preset.id) == QLatin1String("robot")) {
+        EXPECT_GT(primaryInk, 25);
+      } else {
+        EXPECT_LT(primaryInk, 3);
+      }
+    }
 
     tap(QStringLiteral("voice-changer-record"));
     clock.advance(3'400);
     EXPECT_EQ(find(QStringLiteral("voice-changer-clock"))->property("text").toString(), "0:03 / 1:00  ·  再点一下结束");
     save("voice-changer-recording" + suffix);
+    EXPECT_EQ(find(QStringLiteral("voice-changer-record-icon"))->property("name").toString(), "stop");
+    EXPECT_TRUE(drawnIcon(view.grabWindow(), find(QStringLiteral("voice-changer-record-icon")), 60)) << "filled";
     tap(QStringLiteral("voice-changer-record"));
     EXPECT_EQ(find(QStringLiteral("voice-changer-status"))->property("text").toString(), "0:04");
     EXPECT_TRUE(find(QStringLiteral("voice-changer-send"))->isEnabled());
     EXPECT_FALSE(shown("voice-changer-record"));
     save("voice-changer-ready" + suffix);
+    EXPECT_TRUE(drawnIcon(view.grabWindow(), find(QStringLiteral("voice-changer-play-icon")), 30));
     tap(QStringLiteral("voice-changer-send"));
     EXPECT_EQ(ui.dialogList()->rowCount(), 0);
   }
@@ -476,6 +499,7 @@ TEST_F(ComposerScreens, TheStickerPageLightAndDarkSendsATappedSticker) {
     EXPECT_TRUE(shown(QStringLiteral("sticker-manage")));
     ASSERT_NE(find(QStringLiteral("sticker-b")), nullptr);
     save(dark ? "composer-stickers-dark" : "composer-stickers-light");
+    EXPECT_TRUE(drawnIcon(view.grabWindow(), find(QStringLiteral("sticker-add-icon")), 20));
 
     composer->stickers()->startSelecting();
     composer->stickers()->tap(QStringLiteral("b"));
@@ -503,6 +527,7 @@ TEST_F(ComposerScreens, TheStickerPageLightAndDarkSendsATappedSticker) {
 
 TEST_F(ComposerScreens, TheEmojiPagesLightAndDarkDrawColourGlyphsAndInsertAtTheCaret) {
   composer->toggleEmoji();
+  int smileyFilled = 0;
   frame();
   EXPECT_NE(find(QStringLiteral("emoji-1")), nullptr);
   EXPECT_EQ(find(QStringLiteral("emoji-2")), nullptr) << "a page is made once it comes into view, not all at once";
@@ -511,8 +536,32 @@ TEST_F(ComposerScreens, TheEmojiPagesLightAndDarkDrawColourGlyphsAndInsertAtTheC
     const QString suffix = dark ? QStringLiteral("-dark") : QStringLiteral("-light");
     settle();
     EXPECT_TRUE(shown(QStringLiteral("emoji-1")));
-    EXPECT_EQ(find(QStringLiteral("emoji-tab-selected"))->property("text").toString(), "☻");
     cellsDrawn(QStringLiteral("emoji-1"));
+    {
+      // The smileys' tab is filled in the primary colour; the others are
+      // outlines in the outline colour, each its own drawing; and the key.
+      const QImage tabs = view.grabWindow();
+      QQuickItem* selected = find(QStringLiteral("emoji-tab-selected"));
+      ASSERT_NE(selected, nullptr);
+      EXPECT_EQ(selected->property("name").toString(), "smiley");
+      EXPECT_TRUE(selected->property("filled").toBool());
+      EXPECT_EQ(selected->property("color").value<QColor>(), AppTheme::of(engine).property("primary").value<QColor>());
+      EXPECT_TRUE(drawnIcon(tabs, selected, 100));
+      smileyFilled = inkedPixels(tabs, *selected, selected->property("color").value<QColor>());
+      QStringList names{QStringLiteral("smiley")};
+      for (int tab = 0; tab < 9; ++tab) {
+        if (tab == 1) continue;
+        SCOPED_TRACE(tab);
+        QQuickItem* icon = find(QStringLiteral("emoji-tab-icon-%1").arg(tab));
+        ASSERT_NE(icon, nullptr);
+        EXPECT_FALSE(icon->property("filled").toBool());
+        EXPECT_TRUE(drawnIcon(tabs, icon, 15));
+        names.append(icon->property("name").toString());
+      }
+      names.removeDuplicates();
+      EXPECT_EQ(names.size(), 9) << "a symbol a tab";
+      EXPECT_TRUE(drawnIcon(tabs, find(QStringLiteral("emoji-backspace-icon")), 20));
+    }
     save("composer-emoji-smileys" + suffix);
     const QImage smileys = view.grabWindow();
     EXPECT_GT(colourfulShare(smileys, *find(QStringLiteral("emoji-1"))), 0.05);
@@ -525,6 +574,13 @@ TEST_F(ComposerScreens, TheEmojiPagesLightAndDarkDrawColourGlyphsAndInsertAtTheC
     EXPECT_EQ(composer->emojiPanel()->page(), 8);
     EXPECT_TRUE(shown(QStringLiteral("emoji-8")));
     EXPECT_TRUE(shown(QStringLiteral("emoji-tab-selected-bg")));
+    {
+      QQuickItem* smiley = find(QStringLiteral("emoji-tab-icon-1"));
+      ASSERT_NE(smiley, nullptr);
+      const int outline = inkedPixels(view.grabWindow(), *smiley, smiley->property("color").value<QColor>());
+      EXPECT_GT(outline, 15);
+      EXPECT_GT(smileyFilled, outline * 3 / 2) << "filled while selected, an outline once not";
+    }
     cellsDrawn(QStringLiteral("emoji-8"));
     save("composer-emoji-flags" + suffix);
     EXPECT_GT(colourfulShare(view.grabWindow(), *find(QStringLiteral("emoji-8"))), 0.05);

@@ -17,6 +17,7 @@
 #include "screens/composer/sticker_page_model.h"
 #include "screens/kit/window_ui_host.h"
 #include "support/build_paths.h"
+#include "support/inked_pixels.h"
 #include "support/quick_find.h"
 #include "ui/app_theme.h"
 
@@ -184,9 +185,20 @@ Rectangle { color: AppTheme.surface; DialogLayer { anchors.fill: parent } }
     EXPECT_NEAR(surface->height(), 560, 1);
     EXPECT_NEAR(surface->width(), 460, 1);
     const QImage image = view.grabWindow();  // lays the list out
+    // Each row's delete in the error colour and its handle, and the add
+    // button, are drawn in their inks.
     for (const models::StickerItem& item : account_->stickers) {
+      SCOPED_TRACE(item.id.toStdString());
       EXPECT_NE(velaro::testing::findItem(view.contentItem(), "sticker-row-" + item.id), nullptr);
+      for (const QString& icon : {"sticker-delete-icon-" + item.id, "sticker-drag-icon-" + item.id}) {
+        EXPECT_TRUE(velaro::testing::drawnIcon(image, velaro::testing::findItem(view.contentItem(), icon), 20))
+            << icon.toStdString();
+      }
     }
+    QQuickItem* bin = velaro::testing::findItem(view.contentItem(), "sticker-delete-icon-" + account_->stickers[0].id);
+    EXPECT_EQ(bin->property("color").value<QColor>(), AppTheme::of(engine).property("error").value<QColor>());
+    EXPECT_TRUE(velaro::testing::drawnIcon(
+        image, velaro::testing::findItem(view.contentItem(), QStringLiteral("sticker-manage-add-icon")), 15));
     ASSERT_TRUE(image.save(QDir(velaro::testing::screensDir())
                                .filePath(dark ? "sticker-manage-dark.png" : "sticker-manage-light.png")));
     if (dark) {

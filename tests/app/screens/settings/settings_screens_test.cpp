@@ -13,6 +13,7 @@
 #include "screens/composer/emoji_panel_model.h"
 #include "screens/settings/text_size_dialog_model.h"
 #include "settings_fixture.h"
+#include "support/inked_pixels.h"
 #include "support/spin_until.h"
 
 namespace velaro::app::testing {
@@ -73,6 +74,51 @@ TEST_F(SettingsScreens, TheListAndItsPagesLightAndDark) {
                 nullptr);
       save(shot.name, dark);
     }
+  }
+}
+
+// Every row's icon is drawn, each its own, in the secondary ink (the
+// leave row's in the error colour), and the account's QR button in the
+// primary colour, light and dark.
+TEST_F(SettingsScreens, TheRowsIconsAreDrawnEachItsOwnLightAndDark) {
+  enterIdentity(true);
+  attachRoot();
+  for (const bool dark : {false, true}) {
+    SCOPED_TRACE(dark ? "dark" : "light");
+    ASSERT_NE(showSettings(dark, {}), nullptr);
+    const QObject& theme = AppTheme::of(engine);
+    QQuickItem* list = find("settings-rows");
+    ASSERT_NE(list, nullptr);
+    auto* rows = list->property("model").value<QAbstractItemModel*>();
+    ASSERT_NE(rows, nullptr);
+    const QHash<int, QByteArray> roles = rows->roleNames();
+    const int keyRole = roles.key("key");
+    const int kindRole = roles.key("kind");
+    QStringList names;
+    for (int at = 0; at < rows->rowCount(); ++at) {
+      const QString key = rows->data(rows->index(at, 0), keyRole).toString();
+      SCOPED_TRACE(key.toStdString());
+      QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, at), Q_ARG(int, 4 /* ListView.Contain */));
+      const QImage shot = view.grabWindow();
+      const QString kind = rows->data(rows->index(at, 0), kindRole).toString();
+      if (kind == "account") {
+        QQuickItem* qr = find("settings-account-qr-icon");
+        EXPECT_TRUE(velaro::testing::drawnIcon(shot, qr, 30));
+        EXPECT_EQ(qr->property("color").value<QColor>(), theme.property("primary").value<QColor>());
+      }
+      if (kind != "item") continue;
+      QQuickItem* row = find("settings-" + key);
+      ASSERT_NE(row, nullptr);
+      QQuickItem* icon = find("settings-item-icon", row);
+      EXPECT_TRUE(velaro::testing::drawnIcon(shot, icon, 20));
+      if (!icon) continue;
+      EXPECT_EQ(icon->property("color").value<QColor>(),
+                theme.property(key == "leave" ? "error" : "onSurfaceVariant").value<QColor>());
+      names.append(icon->property("name").toString());
+    }
+    const qsizetype rowsWithIcons = names.size();
+    names.removeDuplicates();
+    EXPECT_EQ(names.size(), rowsWithIcons) << "one distinct icon a row";
   }
 }
 
