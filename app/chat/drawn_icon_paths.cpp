@@ -11,43 +11,6 @@ namespace velaro::app {
 
 namespace {
 
-QPainterPath pencil() {
-  QPainterPath path;
-  path.moveTo(5, 19);
-  path.lineTo(5.5, 15.5);
-  path.lineTo(15.5, 5.5);
-  path.lineTo(18.5, 8.5);
-  path.lineTo(8.5, 18.5);
-  path.closeSubpath();
-  path.moveTo(13.5, 7.5);
-  path.lineTo(16.5, 10.5);
-  path.moveTo(4, 21.5);
-  path.lineTo(20, 21.5);
-  return path;
-}
-
-QPainterPath sheets() {
-  QPainterPath path;
-  path.addRoundedRect(QRectF(9, 9, 11, 12), 2, 2);
-  path.moveTo(15, 9);
-  path.lineTo(15, 4);
-  path.lineTo(4, 4);
-  path.lineTo(4, 16);
-  path.lineTo(9, 16);
-  return path;
-}
-
-QPainterPath backArrow() {
-  QPainterPath path;
-  path.moveTo(10, 5);
-  path.lineTo(4, 11);
-  path.lineTo(10, 17);
-  path.moveTo(4, 11);
-  path.lineTo(13, 11);
-  path.cubicTo(17.5, 11, 20, 13.5, 20, 19);
-  return path;
-}
-
 QPainterPath star() {
   QPainterPath path;
   const QPointF centre(12, 12.8);
@@ -65,79 +28,6 @@ QPainterPath star() {
   return path;
 }
 
-QPainterPath pushPin() {
-  QPainterPath path;
-  path.moveTo(8, 3);
-  path.lineTo(16, 3);
-  path.moveTo(9.5, 3);
-  path.lineTo(9.5, 9);
-  path.lineTo(6, 13.5);
-  path.lineTo(18, 13.5);
-  path.lineTo(14.5, 9);
-  path.lineTo(14.5, 3);
-  path.moveTo(12, 13.5);
-  path.lineTo(12, 21);
-  return path;
-}
-
-QPainterPath crossedCircle() {
-  QPainterPath path;
-  path.addEllipse(QPointF(12, 12), 9, 9);
-  path.moveTo(9, 9);
-  path.lineTo(15, 15);
-  path.moveTo(15, 9);
-  path.lineTo(9, 15);
-  return path;
-}
-
-QPainterPath bin() {
-  QPainterPath path;
-  path.moveTo(4, 6.5);
-  path.lineTo(20, 6.5);
-  path.moveTo(9, 6.5);
-  path.lineTo(9, 3.5);
-  path.lineTo(15, 3.5);
-  path.lineTo(15, 6.5);
-  path.moveTo(6, 6.5);
-  path.lineTo(7, 20.5);
-  path.lineTo(17, 20.5);
-  path.lineTo(18, 6.5);
-  path.moveTo(10, 10.5);
-  path.lineTo(10, 16.5);
-  path.moveTo(14, 10.5);
-  path.lineTo(14, 16.5);
-  return path;
-}
-
-// A head over shoulders.
-QPainterPath person() {
-  QPainterPath path;
-  path.addEllipse(QPointF(12, 8), 4, 4);
-  path.moveTo(4.5, 20.5);
-  path.cubicTo(4.5, 16, 8, 13.8, 12, 13.8);
-  path.cubicTo(16, 13.8, 19.5, 16, 19.5, 20.5);
-  path.closeSubpath();
-  return path;
-}
-
-// A handset, earpiece at the top left.
-QPainterPath handset() {
-  QPainterPath path;
-  path.moveTo(5.2, 3.5);
-  path.lineTo(8.4, 3.5);
-  path.lineTo(10.2, 8);
-  path.lineTo(8, 10);
-  path.cubicTo(9.2, 12.3, 11.7, 14.8, 14, 16);
-  path.lineTo(16, 13.8);
-  path.lineTo(20.5, 15.6);
-  path.lineTo(20.5, 18.8);
-  path.cubicTo(20.5, 19.8, 19.7, 20.5, 18.8, 20.5);
-  path.cubicTo(10.5, 20, 4, 13.5, 3.5, 5.2);
-  path.cubicTo(3.5, 4.3, 4.3, 3.5, 5.2, 3.5);
-  path.closeSubpath();
-  return path;
-}
-
 // A speech bubble with its tail at the bottom start.
 QPainterPath bubble() {
   QPainterPath box;
@@ -150,65 +40,12 @@ QPainterPath bubble() {
   return box.united(tail).simplified();
 }
 
-QPainterPath threeDots() {
-  QPainterPath path;
-  for (const double x : {8.0, 12.0, 16.0}) path.addEllipse(QPointF(x, 10.8), 1.3, 1.3);
-  return path;
-}
-
-// The letter S inside the bubble, for the logo.
-QPainterPath letterS() {
-  QPainterPath path;
-  path.moveTo(14.6, 8.2);
-  path.cubicTo(14, 7.3, 13, 7, 12, 7);
-  path.cubicTo(10.5, 7, 9.5, 7.8, 9.5, 8.9);
-  path.cubicTo(9.5, 11, 14.5, 10.3, 14.5, 12.6);
-  path.cubicTo(14.5, 13.8, 13.4, 14.5, 12, 14.5);
-  path.cubicTo(10.8, 14.5, 9.8, 14.1, 9.3, 13.2);
-  return path;
-}
-
 // Two chain links across the diagonal.
 QPainterPath chain() {
   QPainterPath path;
   path.addRoundedRect(QRectF(2, 9, 11.5, 6), 3, 3);
   path.addRoundedRect(QRectF(10.5, 9, 11.5, 6), 3, 3);
   return QTransform().translate(12, 12).rotate(-45).translate(-12, -12).map(path);
-}
-
-QPainterPath clipboard() {
-  QPainterPath path;
-  path.moveTo(9, 5);
-  path.lineTo(6.5, 5);
-  path.quadTo(5, 5, 5, 6.5);
-  path.lineTo(5, 19.5);
-  path.quadTo(5, 21, 6.5, 21);
-  path.lineTo(17.5, 21);
-  path.quadTo(19, 21, 19, 19.5);
-  path.lineTo(19, 6.5);
-  path.quadTo(19, 5, 17.5, 5);
-  path.lineTo(15, 5);
-  path.addRoundedRect(QRectF(9, 3, 6, 4), 1, 1);
-  path.moveTo(8.5, 12);
-  path.lineTo(15.5, 12);
-  path.moveTo(8.5, 16);
-  path.lineTo(13.5, 16);
-  return path;
-}
-
-// An arrow down into a tray.
-QPainterPath intoTray() {
-  QPainterPath path;
-  path.moveTo(12, 3.5);
-  path.lineTo(12, 14);
-  path.moveTo(7.5, 9.5);
-  path.lineTo(12, 14);
-  path.lineTo(16.5, 9.5);
-  path.moveTo(4, 14);
-  path.lineTo(4, 20);
-  path.lineTo(20, 20);
-  path.lineTo(20, 14);
-  return path;
 }
 
 // A clock face with an arrow turning back round it.
@@ -227,60 +64,6 @@ QPainterPath clockBack() {
   return path;
 }
 
-QPainterPath stopwatch() {
-  QPainterPath path;
-  path.addEllipse(QPointF(12, 13.5), 7.5, 7.5);
-  path.moveTo(9.5, 2.5);
-  path.lineTo(14.5, 2.5);
-  path.moveTo(12, 2.5);
-  path.lineTo(12, 6);
-  path.moveTo(12, 13.5);
-  path.lineTo(12, 9.5);
-  path.moveTo(18, 5.5);
-  path.lineTo(19.5, 7);
-  return path;
-}
-
-// An arrow that goes out and comes back.
-QPainterPath returnArrow() {
-  QPainterPath path;
-  path.moveTo(9, 4.5);
-  path.lineTo(4, 9.5);
-  path.lineTo(9, 14.5);
-  path.moveTo(4, 9.5);
-  path.lineTo(14.5, 9.5);
-  path.cubicTo(17.8, 9.5, 20, 11.8, 20, 15);
-  path.cubicTo(20, 18.2, 17.8, 20.5, 14.5, 20.5);
-  path.lineTo(11, 20.5);
-  return path;
-}
-
-// An arrow up out of an open box.
-QPainterPath outOfBox() {
-  QPainterPath path;
-  path.moveTo(12, 3);
-  path.lineTo(12, 15);
-  path.moveTo(7.5, 7.5);
-  path.lineTo(12, 3);
-  path.lineTo(16.5, 7.5);
-  path.moveTo(8.5, 10.5);
-  path.lineTo(5, 10.5);
-  path.lineTo(5, 21);
-  path.lineTo(19, 21);
-  path.lineTo(19, 10.5);
-  path.lineTo(15.5, 10.5);
-  return path;
-}
-
-QPainterPath cross() {
-  QPainterPath path;
-  path.moveTo(6, 6);
-  path.lineTo(18, 18);
-  path.moveTo(18, 6);
-  path.lineTo(6, 18);
-  return path;
-}
-
 }  // namespace
 
 namespace drawn {
@@ -288,28 +71,37 @@ namespace drawn {
 std::span<const NamedDrawing> chatDrawings() {
   static constexpr std::array<NamedDrawing, 19> kDrawings{{
       // Message actions.
-      {"edit", [] { return IconDrawing{pencil()}; }},
-      {"copy", [] { return IconDrawing{sheets()}; }},
-      {"reply", [] { return IconDrawing{backArrow()}; }},
-      {"favorite", [] { return IconDrawing{star()}; }},
-      {"pin", [] { return IconDrawing{pushPin()}; }},
-      {"recall", [] { return IconDrawing{crossedCircle()}; }},
-      {"delete", [] { return IconDrawing{bin()}; }},
-      // The phone home's tabs.
-      {"contacts", [] { return IconDrawing{person()}; }},
-      {"calls", [] { return IconDrawing{handset()}; }},
-      {"messages", [] { return IconDrawing{bubble(), {}, threeDots()}; }},
-      // The application's logo, drawn filled.
-      {"logo", [] { return IconDrawing{bubble(), letterS()}; }},
-      // The link sheets.
-      {"link", [] { return IconDrawing{chain()}; }},
-      {"paste", [] { return IconDrawing{clipboard()}; }},
-      {"paste-all", [] { return IconDrawing{intoTray()}; }},
-      {"used", [] { return IconDrawing{clockBack()}; }},
-      {"lifetime", [] { return IconDrawing{stopwatch()}; }},
-      {"callback", [] { return IconDrawing{returnArrow()}; }},
-      {"share", [] { return IconDrawing{outOfBox()}; }},
-      {"clear", [] { return IconDrawing{cross()}; }},
+      {"edit", "M5 19 L5.5 15.5 L15.5 5.5 L18.5 8.5 L8.5 18.5 Z M13.5 7.5 L16.5 10.5 M4 21.5 L20 21.5"},
+      {"copy", "R9 9 11 12 2 M15 9 L15 4 L4 4 L4 16 L9 16"},
+      {"reply", "M10 5 L4 11 L10 17 M4 11 L13 11 C17.5 11 20 13.5 20 19"},
+      {"favorite", "", "", "", star},
+      {"pin", "M8 3 L16 3 M9.5 3 L9.5 9 L6 13.5 L18 13.5 L14.5 9 L14.5 3 M12 13.5 L12 21"},
+      {"recall", "O12 12 9 M9 9 L15 15 M15 9 L9 15"},
+      {"delete", "M4 6.5 L20 6.5 M9 6.5 L9 3.5 L15 3.5 L15 6.5 M6 6.5 L7 20.5 L17 20.5 L18 6.5 M10 10.5 L10 16.5 M14 10.5 "
+                 "L14 16.5"},
+      // The phone home's tabs: a head over shoulders, a handset with its
+      // earpiece at the top left, a bubble with three dots.
+      {"contacts", "O12 8 4 M4.5 20.5 C4.5 16 8 13.8 12 13.8 C16 13.8 19.5 16 19.5 20.5 Z"},
+      {"calls", "M5.2 3.5 L8.4 3.5 L10.2 8 L8 10 C9.2 12.3 11.7 14.8 14 16 L16 13.8 L20.5 15.6 L20.5 18.8 C20.5 19.8 19.7 "
+                "20.5 18.8 20.5 C10.5 20 4 13.5 3.5 5.2 C3.5 4.3 4.3 3.5 5.2 3.5 Z"},
+      {"messages", "", "", "O8 10.8 1.3 O12 10.8 1.3 O16 10.8 1.3", bubble},
+      // The application's logo, drawn filled: the letter S in the bubble.
+      {"logo", "",
+       "M14.6 8.2 C14 7.3 13 7 12 7 C10.5 7 9.5 7.8 9.5 8.9 C9.5 11 14.5 10.3 14.5 12.6 C14.5 13.8 13.4 14.5 12 14.5 "
+       "C10.8 14.5 9.8 14.1 9.3 13.2",
+       "", bubble},
+      // The link sheets: the link, a clipboard, an arrow into a tray, the
+      // used addresses' clock, a stopwatch, an arrow that goes out and comes
+      // back, an arrow up out of a box, a cross.
+      {"link", "", "", "", chain},
+      {"paste", "M9 5 L6.5 5 Q5 5 5 6.5 L5 19.5 Q5 21 6.5 21 L17.5 21 Q19 21 19 19.5 L19 6.5 Q19 5 17.5 5 L15 5 R9 3 6 4 1 "
+                "M8.5 12 L15.5 12 M8.5 16 L13.5 16"},
+      {"paste-all", "M12 3.5 L12 14 M7.5 9.5 L12 14 L16.5 9.5 M4 14 L4 20 L20 20 L20 14"},
+      {"used", "", "", "", clockBack},
+      {"lifetime", "O12 13.5 7.5 M9.5 2.5 L14.5 2.5 M12 2.5 L12 6 M12 13.5 L12 9.5 M18 5.5 L19.5 7"},
+      {"callback", "M9 4.5 L4 9.5 L9 14.5 M4 9.5 L14.5 9.5 C17.8 9.5 20 11.8 20 15 C20 18.2 17.8 20.5 14.5 20.5 L11 20.5"},
+      {"share", "M12 3 L12 15 M7.5 7.5 L12 3 L16.5 7.5 M8.5 10.5 L5 10.5 L5 21 L19 21 L19 10.5 L15.5 10.5"},
+      {"clear", "M6 6 L18 18 M18 6 L6 18"},
   }};
   return kDrawings;
 }
@@ -330,7 +122,10 @@ void eachDrawing(Visit visit) {
 IconDrawing iconDrawing(const QString& name) {
   IconDrawing found;
   eachDrawing([&](const drawn::NamedDrawing& drawing) {
-    if (found.empty() && name == QLatin1String(drawing.name)) found = drawing.draw();
+    if (found.empty() && name == QLatin1String(drawing.name)) {
+      found = {drawing.computed ? drawing.computed() : drawn::pathFromText(drawing.lines),
+               drawn::pathFromText(drawing.marks), drawn::pathFromText(drawing.spots)};
+    }
   });
   return found;
 }

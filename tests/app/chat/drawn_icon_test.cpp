@@ -13,6 +13,7 @@
 
 #include "chat/drawn_icon_item.h"
 #include "chat/drawn_icon_paths.h"
+#include "chat/drawn_icon_shapes.h"
 #include "support/build_paths.h"
 #include "support/inked_pixels.h"
 #include "support/quick_find.h"
@@ -74,6 +75,42 @@ TEST(DrawnIcons, EveryDrawingLiesInsideItsGridAndIsDrawn) {
   DrawnIconItem item;
   item.setName(QStringLiteral("forward"));
   EXPECT_FALSE(item.isDrawn());
+}
+
+// The drawings' texts: every one in the tables reads; a text of another
+// form gives nothing rather than part of a shape.
+TEST(DrawnIcons, PathTextsReadAsWrittenAndRefuseAnythingElse) {
+  for (const auto group : {drawn::chatDrawings(), drawn::settingsDrawings(), drawn::composerDrawings()}) {
+    for (const drawn::NamedDrawing& drawing : group) {
+      SCOPED_TRACE(drawing.name);
+      EXPECT_NE(*drawing.lines == '\0', drawing.computed == nullptr) << "written or worked out";
+      for (const char* text : {drawing.lines, drawing.marks, drawing.spots}) {
+        if (*text) {
+          EXPECT_FALSE(drawn::pathFromText(text).isEmpty()) << text;
+        }
+      }
+    }
+  }
+  QPainterPath lines;
+  lines.moveTo(1, 2);
+  lines.lineTo(3, 4);
+  lines.lineTo(7, 4);
+  lines.lineTo(7, 9);
+  lines.closeSubpath();
+  QPainterPath curves;
+  curves.moveTo(0, 0);
+  curves.cubicTo(1, 2, 3, 4, 5, 6);
+  curves.quadTo(7, 8, 9, 10);
+  QPainterPath shapes;
+  shapes.addEllipse(QPointF(5, 6), 2, 2);
+  shapes.addEllipse(QPointF(5, 6), 3, 1);
+  shapes.addRoundedRect(QRectF(1, 2, 3, 4), 0.5, 0.5);
+  EXPECT_EQ(drawn::pathFromText("M1 2 3 4 H7 V9 Z"), lines) << "pairs after a move are lines";
+  EXPECT_EQ(drawn::pathFromText("M0,0 C1 2 3 4 5 6 Q7 8 9 10"), curves);
+  EXPECT_EQ(drawn::pathFromText("O5 6 2 E5 6 3 1 R1 2 3 4 0.5"), shapes);
+  for (const char* bad : {"M1", "X1 2", "M1 2 Z 3 4", "4 5", "M1 2 C1 2", "M1 2 L3 x"}) {
+    EXPECT_TRUE(drawn::pathFromText(bad).isEmpty()) << bad;
+  }
 }
 
 // Filled, a closed shape is ink and its marks are holes in it; an open
