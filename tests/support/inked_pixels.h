@@ -7,6 +7,7 @@
 #include <QQuickItem>
 #include <QRectF>
 #include <cstdlib>
+#include <utility>
 
 namespace velaro::testing {
 
@@ -48,6 +49,13 @@ inline int markedPixelsIn(const QImage& window, const QQuickItem& item, const QR
     }
   }
   return marked;
+}
+
+// The marked pixels of the left and the right half of the top third of an
+// arrow's box: a chevron pointing right has its ends on the left, one
+// pointing down is even.
+inline std::pair<int, int> topHalvesMarked(const QImage& window, const QQuickItem& arrow) {
+  return {markedPixelsIn(window, arrow, QRectF(0, 0, 12, 8)), markedPixelsIn(window, arrow, QRectF(12, 0, 12, 8))};
 }
 
 // A DrawnIcon shown with a drawing, its ink standing out from what lies at

@@ -87,9 +87,7 @@ TEST_F(MobileLanguageScreens, ThePhonesPagesFitInArabicAndGerman) {
       // A row's chevron points to the end edge: its two ends lie at the start.
       QQuickItem* chevron = find(QStringLiteral("settings-row-chevron"), find(QStringLiteral("settings-lang")));
       ASSERT_NE(chevron, nullptr);
-      const QImage window = view.grabWindow();
-      const int left = velaro::testing::markedPixelsIn(window, *chevron, QRectF(0, 0, 12, 8));
-      const int right = velaro::testing::markedPixelsIn(window, *chevron, QRectF(12, 0, 12, 8));
+      const auto [left, right] = velaro::testing::topHalvesMarked(view.grabWindow(), *chevron);
       EXPECT_TRUE(lang == Lang::ar ? right > left : left > right) << left << " against " << right;
     }
     back();

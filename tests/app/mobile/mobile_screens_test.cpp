@@ -1508,8 +1508,8 @@ TEST_F(MobileLinkSheets, TheLinkSheetsIconsAreDrawnInBothThemes) {
     QQuickItem* arrow = find("link-extra-arrow");
     EXPECT_TRUE(arrow && arrow->property("drawn").toBool());
     const QImage window = view.grabWindow();
-    return std::pair{velaro::testing::markedPixelsIn(window, *arrow, QRectF(0, 0, 12, 8)),
-                     velaro::testing::markedPixelsIn(window, *arrow, QRectF(12, 0, 12, 8))};
+    EXPECT_GT(velaro::testing::markedPixelsIn(window, *arrow, QRectF(0, 0, 24, 24)), 4) << "shown";
+    return velaro::testing::topHalvesMarked(window, *arrow);
   };
   const auto [closedStart, closedEnd] = arrowEnds();
   EXPECT_GT(closedStart, closedEnd) << "towards the end";

@@ -301,6 +301,24 @@ TEST_F(ComposerScreens, TheLinkDialogAndContactPickerLightAndDark) {
     EXPECT_TRUE(shown("link-lifetime-3"));
     EXPECT_TRUE(shown("link-callback"));
     EXPECT_TRUE(find(QStringLiteral("link-auth-done"))->isEnabled());
+    {
+      // The extension's arrow points down while open, to the end once closed;
+      // a window tall enough for the whole dialog shows it.
+      view.resize(760, 720);
+      QQuickItem* arrow = find(QStringLiteral("link-extra-arrow"));
+      ASSERT_TRUE(arrow && arrow->property("drawn").toBool());
+      const QImage open = view.grabWindow();
+      EXPECT_GT(velaro::testing::markedPixelsIn(open, *arrow, QRectF(0, 0, 24, 24)), 4) << "shown";
+      const auto [openLeft, openRight] = velaro::testing::topHalvesMarked(open, *arrow);
+      EXPECT_EQ(openLeft, openRight);
+      topDialog<LinkAuthDialogModel>()->toggleExtra();
+      settle();
+      const auto [closedLeft, closedRight] = velaro::testing::topHalvesMarked(view.grabWindow(), *arrow);
+      EXPECT_GT(closedLeft, closedRight);
+      topDialog<LinkAuthDialogModel>()->toggleExtra();
+      view.resize(760, 420);
+      settle();
+    }
     find(QStringLiteral("link-root-token"))->setProperty("text", QString());
     topDialog<LinkAuthDialogModel>()->setToken({});
     topDialog<LinkAuthDialogModel>()->setCallback(QStringLiteral("http://cb.example.org"));
