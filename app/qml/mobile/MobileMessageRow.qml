@@ -322,7 +322,7 @@ Item {
             }
             Component { id: stickerContent; StickerBody { model: row.shownBubble; colors: row.colors } }
             Component { id: fileContent; FileBody { model: row.shownBubble; colors: row.colors; maxWidth: message.innerWidth } }
-            Component { id: voiceContent; VoiceBody { model: row.shownBubble; colors: row.colors } }
+            Component { id: voiceContent; VoiceBody { model: row.shownBubble; colors: row.colors; maxWidth: message.innerWidth } }
             Component { id: noteContent; NoteBody { model: row.shownBubble; colors: row.colors; maxWidth: message.innerWidth } }
             Component { id: cardContent; CardBody { model: row.shownBubble; colors: row.colors } }
             Component { id: locationContent; LocationBody { model: row.shownBubble; colors: row.colors; maxWidth: message.innerWidth } }

@@ -261,7 +261,7 @@ Item {
     Component { id: stickerContent; StickerBody { model: regular.model; colors: regular.colors } }
     Component { id: fileContent; FileBody { model: regular.model; colors: regular.colors; maxWidth: regular.innerWidth } }
     Component { id: noteContent; NoteBody { model: regular.model; colors: regular.colors; maxWidth: regular.innerWidth } }
-    Component { id: voiceContent; VoiceBody { model: regular.model; colors: regular.colors } }
+    Component { id: voiceContent; VoiceBody { model: regular.model; colors: regular.colors; maxWidth: regular.innerWidth } }
     Component { id: cardContent; CardBody { model: regular.model; colors: regular.colors } }
     Component { id: locationContent; LocationBody { model: regular.model; colors: regular.colors; maxWidth: regular.innerWidth } }
     Component { id: albumContent; AlbumBody { model: regular.model; colors: regular.colors } }
