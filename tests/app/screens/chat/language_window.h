@@ -215,13 +215,6 @@ class LanguageWindow : public LanguageWindowOver<DesktopChatTest> {
   // list's end ({id} in a name is its message's id).
   void expectCardsFromTheStart(int n, bool rightToLeft) {
     using Fields = models::Message::Fields;
-    const auto voice = [](Fields& f) {
-      f.media = MediaInfo{.kind = "audio", .url = "blob-voice", .name = "voice.m4a", .mime = "audio/mp4", .size = 9000,
-                          .duration_ms = 4000};
-      // Wider than the clip's row, and a translation narrower than its collapsed note.
-      f.stt = QStringLiteral("晚上七点在老地方见，别忘了带上那本书");
-      f.tr = QStringLiteral("OK");
-    };
     const struct {
       std::function<void(Fields&)> make;
       QList<CardPiece> pieces;
@@ -235,7 +228,6 @@ class LanguageWindow : public LanguageWindowOver<DesktopChatTest> {
           {"bubble-card", "card-user", "card-avatar"},
           {"bubble-card", "card-label", ""}}},
         {[](Fields& f) {
-           f.text.clear();
            f.media = MediaInfo{.kind = "file", .url = "blob-file", .name = "Quarterly report 2026.pdf",
                                .mime = "application/pdf", .size = 2'400'000};
          },
@@ -247,20 +239,17 @@ class LanguageWindow : public LanguageWindowOver<DesktopChatTest> {
           {"bubble-link", "link-title", "link-icon"},
           {"bubble-link", "link-address", "link-icon"}}},
         {[](Fields& f) {
-           f.text.clear();
            f.location = LocationInfo{31.23, 121.47, 10, "外滩", "上海市黄浦区中山东一路"};
          },
          {{"bubble-location", "location-thumb", ""},
           {"bubble-location", "location-bubble-name", ""},
           {"bubble-location", "location-bubble-address", ""}}},
         {[](Fields& f) {
-           f.text.clear();
            f.media = MediaInfo{.kind = "file", .url = "blob-note", .name = "周末读书会的笔记.note",
                                .mime = models::kNoteMime, .size = 3000};
          },
          {{"bubble-note", "note-title", ""}, {"bubble-note", "note-kind", ""}}},
         {[](Fields& f) {
-           f.text.clear();
            f.sealed = QByteArray("sealed");
            f.pinHint = QStringLiteral("我们第一次见面的那家书店叫什么名字");
          },
@@ -274,7 +263,13 @@ class LanguageWindow : public LanguageWindowOver<DesktopChatTest> {
          {{"bubble-text", "bubble-selection", ""},
           {"bubble-text", "translation-{id}", ""},
           {"translation-{id}", "voice-transcript-text", ""}}},
-        {voice,
+        {[](Fields& f) {
+           f.media = MediaInfo{.kind = "audio", .url = "blob-voice", .name = "voice.m4a", .mime = "audio/mp4",
+                               .size = 9000, .duration_ms = 4000};
+           // A transcript wider than the clip's row, a translation narrower than its collapsed note.
+           f.stt = QStringLiteral("晚上七点在老地方见，别忘了带上那本书");
+           f.tr = QStringLiteral("OK");
+         },
          {{"bubble-voice-clip", "bubble-voice", ""},
           {"bubble-voice", "voice-toggle", ""},
           {"bubble-voice-clip", "transcript-{id}", ""},
@@ -283,7 +278,7 @@ class LanguageWindow : public LanguageWindowOver<DesktopChatTest> {
           {"translation-{id}", "voice-transcript-text", ""}}},
     };
     for (const auto& c : cases) {
-      Fields fields = fromFriend(n, {}, clock_.nowMs()).fields();
+      Fields fields = fromFriend(n, {}, clock_.nowMs()).fields();  // no text unless the case gives one
       c.make(fields);
       clock_.advance(1000);
       await(state().receiveMessage(account_, peer_, models::Message(fields), false));
