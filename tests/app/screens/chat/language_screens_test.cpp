@@ -114,8 +114,9 @@ TEST_F(LanguageScreens, ARightToLeftLanguageMirrorsTheWholeWindow) {
 }
 
 // The cards inside the bubbles (a contact, a file, a link, a place, a note,
-// a PIN message, a voice clip with its transcript and translation) keep their
-// icons and lines to the start edge, the right one in Arabic.
+// a PIN message, a picture's caption, a text's translation, a voice clip with
+// its transcript and translation) keep their icons and lines to the start
+// edge, the right one in Arabic.
 TEST_F(LanguageScreens, TheBubblesCardsStartAtTheStartEdgeInEitherDirection) {
   ASSERT_NE(showWindow(), nullptr);
   int n = 10;

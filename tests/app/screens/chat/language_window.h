@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+#include <QImage>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <functional>
@@ -155,10 +157,11 @@ class LanguageWindowOver : public Fixture, protected HomeScreen {
     QString after;
   };
   // Boxes, not glyphs: a name in Latin letters still runs from the left
-  // inside its box. Every piece lies inside the bubble's box.
+  // inside its box. Every piece lies inside the bubble's box or frame.
   void expectCardFromTheStart(QQuickItem* message, const QList<CardPiece>& pieces, bool rightToLeft) {
     ASSERT_NE(message, nullptr);
     QQuickItem* box = find(QStringLiteral("bubble-box"), message);
+    if (!box) box = find(QStringLiteral("bubble-frame"), message);  // a phone's picture
     ASSERT_NE(box, nullptr);
     for (const CardPiece& p : pieces) {
       SCOPED_TRACE((p.card + u'/' + p.piece).toStdString());
@@ -203,6 +206,17 @@ class LanguageWindowOver : public Fixture, protected HomeScreen {
   SecureScreen screen_{folder_, host_};
 };
 
+// A grey picture of that size, as JPEG.
+inline QByteArray jpegOf(int width, int height) {
+  QImage image(width, height, QImage::Format_RGB32);
+  image.fill(Qt::gray);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "JPEG");
+  return bytes;
+}
+
 // Over the 1:1 chat's fixture: the friend has said hello.
 class LanguageWindow : public LanguageWindowOver<DesktopChatTest> {
  protected:
@@ -210,9 +224,9 @@ class LanguageWindow : public LanguageWindowOver<DesktopChatTest> {
   void beforeShowing() override { receive(peer_, 1, "hello"); }
 
   // The friend sends a card of each kind (a contact, a file, a link, a place,
-  // a note, a PIN message, a translated text, a voice clip) into the open
-  // conversation, from message n on; each is checked as it shows at the
-  // list's end ({id} in a name is its message's id).
+  // a note, a PIN message, a picture's caption, a translated text, a voice
+  // clip) into the open conversation, from message n on; each is checked as
+  // it shows at the list's end ({id} in a name is its message's id).
   void expectCardsFromTheStart(int n, bool rightToLeft) {
     using Fields = models::Message::Fields;
     const struct {
@@ -256,6 +270,11 @@ class LanguageWindow : public LanguageWindowOver<DesktopChatTest> {
          {{"bubble-marked", "marked-lock", ""},
           {"bubble-marked", "marked-text", "marked-lock"},
           {"bubble-marked", "marked-hint", ""}}},
+        {[](Fields& f) {
+           f.media = MediaInfo{.kind = "image", .url = "blob-photo", .name = "photo.jpg", .mime = "image/jpeg",
+                               .size = 80'000, .width = 1600, .height = 1200, .thumb = jpegOf(96, 72), .caption = "OK"};
+         },
+         {{"bubble-picture-body", "bubble-picture", ""}, {"bubble-picture-body", "picture-caption", ""}}},
         {[](Fields& f) {
            f.text = QStringLiteral("早上好，今天的会议改到下午三点，请大家准时参加");
            f.tr = QStringLiteral("OK");
