@@ -1,6 +1,7 @@
 // A group's bubble in a mirrored window and in German, desktop and phone:
 // the sender's name, the quote, the content and the reactions each start at
-// the box's start edge, however narrow beside the others.
+// the box's start edge, however narrow beside the others, and a quote cut to
+// the bubble keeps its start.
 #include "group_chat_fixture.h"
 #include "language_window.h"
 
@@ -11,7 +12,7 @@ class GroupLanguage : public LanguageWindowOver<GroupChatTest> {
  protected:
   GroupLanguage() : LanguageWindowOver(1100, 720) {}
 
-  // Bob's greeting and Carol's answer quoting it, liked by Bob; her answer.
+  // Bob's greeting and Carol's answer quoting it, liked by Bob.
   void beforeShowing() override {
     const models::Message bob = receive(bob_, QStringLiteral("大家好，周六的活动定在上午十点，地点还是老地方 🎉"));
     clock_.advance(60'000);
@@ -22,8 +23,8 @@ class GroupLanguage : public LanguageWindowOver<GroupChatTest> {
   }
 
   // In each language, with the group opened by the step given and left by
-  // the other.
-  void expectCarolsLinesFromTheStart(const std::function<void()>& openGroup,
+  // the other; the pictures are named after the screen.
+  void expectCarolsLinesFromTheStart(const QString& screen, const std::function<void()>& openGroup,
                                      const std::function<void()>& leaveGroup = [] {}) {
     for (const Lang lang : {Lang::de, Lang::ar}) {
       SCOPED_TRACE(langName(lang).toStdString());
@@ -35,11 +36,18 @@ class GroupLanguage : public LanguageWindowOver<GroupChatTest> {
         QQuickItem* lines = bubble ? find(QStringLiteral("bubble-lines"), bubble) : nullptr;
         return lines && lines->isVisible();
       }));
-      (void)view.grabWindow();  // lays the page out
+      saveAs(screen + u'-' + langName(lang));
       const QStringList checked = expectLinesFromTheStart(bubble, lang == Lang::ar);
       for (const char* line : {"sender-name", "bubble-quote", "reaction-chips"}) {
         EXPECT_TRUE(checked.contains(QString::fromLatin1(line))) << line << " in " << checked.join(", ").toStdString();
       }
+      // Cut to the bubble's width, the quote keeps its start in either direction.
+      QQuickItem* quoted = find(QStringLiteral("reply-quote-text"), bubble);
+      ASSERT_NE(quoted, nullptr);
+      QString start = quoted->property("text").toString();
+      if (start.endsWith(u'…')) start.chop(1);
+      EXPECT_FALSE(start.isEmpty());
+      EXPECT_TRUE(quoted->property("fullText").toString().startsWith(start)) << start.toStdString();
       leaveGroup();
     }
   }
@@ -49,7 +57,7 @@ class GroupLanguage : public LanguageWindowOver<GroupChatTest> {
 
 TEST_F(GroupLanguage, OnTheDesktopABubblesLinesStartAtTheStartEdge) {
   ASSERT_NE(showWindow(), nullptr);
-  expectCarolsLinesFromTheStart([&] {
+  expectCarolsLinesFromTheStart(QStringLiteral("language-group"), [&] {
     QObject* home = find(QStringLiteral("home"))->property("model").value<QObject*>();
     QMetaObject::invokeMethod(home, "open", Q_ARG(QStringList, (QStringList{"group", group_->gid})));
     QCoreApplication::processEvents();
@@ -59,7 +67,7 @@ TEST_F(GroupLanguage, OnTheDesktopABubblesLinesStartAtTheStartEdge) {
 TEST_F(GroupLanguage, OnThePhoneABubblesLinesStartAtTheStartEdge) {
   view.resize(390, 844);
   ASSERT_NE(showWindow(ApplicationRoot::Mobile), nullptr);
-  expectCarolsLinesFromTheStart([&] {
+  expectCarolsLinesFromTheStart(QStringLiteral("mobile-language-group"), [&] {
     QObject* home =
         find(QStringLiteral("mobile-root"))->property("homeModel").value<QObject*>()->property("home").value<QObject*>();
     QMetaObject::invokeMethod(home, "open", Q_ARG(QStringList, (QStringList{"group", group_->gid})));
