@@ -6,6 +6,7 @@
 #include <QTextDocument>
 #include <algorithm>
 #include <limits>
+#include <vector>
 
 #include "chat/emoji_text.h"
 
@@ -56,7 +57,6 @@ class OneLine {
     layout_.endLayout();
   }
   qreal width() const { return line_.naturalTextWidth(); }
-  qreal xOf(qsizetype position) const { return line_.cursorToX(static_cast<int>(position)); }
 
  private:
   QTextLayout layout_;
@@ -104,12 +104,14 @@ QString EmojiFont::elided(const QString& text, const QFont& font, qreal width) {
   const QString ellipsis = QStringLiteral("…");
   const qreal room = width - QFontMetricsF(font).horizontalAdvance(ellipsis);
   QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, line);
-  qsizetype fits = 0;
-  for (qsizetype end = characters.toNextBoundary(); end > 0; end = characters.toNextBoundary()) {
-    if (laidOut.xOf(end) > room) break;
-    fits = end;
-  }
-  return line.left(fits) + ellipsis;
+  std::vector<qsizetype> ends;
+  for (qsizetype end = characters.toNextBoundary(); end > 0; end = characters.toNextBoundary()) ends.push_back(end);
+  // The widths of the line's starts laid out alone: a cursor's x in the
+  // whole line says nothing of them once the line runs right to left.
+  const auto wider = std::partition_point(ends.begin(), ends.end(), [&](qsizetype end) {
+    return OneLine(line.left(end), font).width() <= room;
+  });
+  return line.left(wider == ends.begin() ? 0 : *(wider - 1)) + ellipsis;
 }
 
 qreal EmojiFont::lineWidth(const QString& text, const QFont& font) {

@@ -23,6 +23,7 @@ Item {
         anchors.rightMargin: link.marked ? 16 : 0
         spacing: 10
         SiteIcon {
+            objectName: "link-icon"
             Layout.alignment: Qt.AlignTop
             address: link.address
             iconBytes: link.iconBytes
@@ -31,6 +32,7 @@ Item {
             Layout.fillWidth: true
             spacing: 2
             Text {
+                objectName: "link-title"
                 Layout.fillWidth: true
                 text: ChatKit.linkTitle(link.address, link.pageName)
                 textFormat: Text.PlainText

@@ -187,11 +187,15 @@ Item {
                     color: message.bare ? "transparent" : message.out ? row.colors.outgoing : row.colors.incoming
                     Column {
                         id: inner
+                        objectName: "bubble-lines"
                         x: message.bare ? 0 : message.padX
                         anchors.verticalCenter: parent.verticalCenter
                         spacing: 2
+                        // A Column places no x: the anchors hold the narrower
+                        // lines to the start edge, the right one when mirrored.
                         Text {
                             objectName: "sender-name"
+                            anchors.left: parent.left
                             visible: message.fromMember && row.shownBubble.sender !== "" && !message.bare
                             width: Math.min(implicitWidth, message.innerWidth)
                             textFormat: Text.PlainText
@@ -202,6 +206,8 @@ Item {
                             color: row.shownBubble.nameColor
                         }
                         Loader {
+                            objectName: "bubble-quote"
+                            anchors.left: parent.left
                             active: row.shownBubble.hasQuote
                             visible: active
                             sourceComponent: ReplyQuote {
@@ -213,6 +219,8 @@ Item {
                         }
                         Loader {
                             id: content
+                            objectName: "bubble-content"
+                            anchors.left: parent.left
                             sourceComponent: {
                                 switch (row.shownBubble.body) {
                                 case "album": return albumContent
@@ -238,6 +246,8 @@ Item {
                             color: AppTheme.outline
                         }
                         ReactionChips {
+                            objectName: "reaction-chips"
+                            anchors.left: parent.left
                             visible: row.shownBubble.reactions.length > 0
                             width: Math.min(naturalWidth, message.innerWidth)
                             leftPadding: message.framed ? 6 : 0
@@ -322,7 +332,7 @@ Item {
             }
             Component { id: stickerContent; StickerBody { model: row.shownBubble; colors: row.colors } }
             Component { id: fileContent; FileBody { model: row.shownBubble; colors: row.colors; maxWidth: message.innerWidth } }
-            Component { id: voiceContent; VoiceBody { model: row.shownBubble; colors: row.colors } }
+            Component { id: voiceContent; VoiceBody { model: row.shownBubble; colors: row.colors; maxWidth: message.innerWidth } }
             Component { id: noteContent; NoteBody { model: row.shownBubble; colors: row.colors; maxWidth: message.innerWidth } }
             Component { id: cardContent; CardBody { model: row.shownBubble; colors: row.colors } }
             Component { id: locationContent; LocationBody { model: row.shownBubble; colors: row.colors; maxWidth: message.innerWidth } }

@@ -35,6 +35,9 @@ TEST(EmojiFont, CutsAfterWholeCharactersToTheWidth) {
   const QString text = QStringLiteral("你好") + joined + joined + QStringLiteral("abc");
   const qreal ellipsis = QFontMetricsF(textFont()).horizontalAdvance(QStringLiteral("…"));
   const QString twoAndOne = QStringLiteral("你好") + joined;
+  // Right to left, its start lies at the right: the cut still keeps the start.
+  const QString arabic = QStringLiteral("رد على Bob: 大家好，周六的活动定在上午十点");
+  const QString arabicStart = QStringLiteral("رد على Bob: 大家");
   struct Case {
     const char* what;
     QString text;
@@ -48,6 +51,7 @@ TEST(EmojiFont, CutsAfterWholeCharactersToTheWidth) {
        QStringLiteral("你好…")},
       {"no room at all", text, 0, QStringLiteral("…")},
       {"only the first line", QStringLiteral("第一行\n第二行"), 1000, QStringLiteral("第一行…")},
+      {"right to left, from its start", arabic, widthOf(arabicStart) + ellipsis + 1, arabicStart + QStringLiteral("…")},
   };
   for (const Case& c : cases) EXPECT_EQ(EmojiFont::elided(c.text, textFont(), c.width), c.expected) << c.what;
 }

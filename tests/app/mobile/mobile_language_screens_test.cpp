@@ -297,6 +297,21 @@ TEST_F(MobileLanguageScreens, TheImportCellsMirrorInArabic) {
   }
 }
 
+// A bubble's cards keep to the start edge on the phone too.
+TEST_F(MobileLanguageScreens, TheBubblesCardsStartAtTheStartEdgeInEitherDirection) {
+  ASSERT_NE(showWindow(ApplicationRoot::Mobile), nullptr);
+  int n = 10;
+  for (const Lang lang : {Lang::de, Lang::ar}) {
+    SCOPED_TRACE(langName(lang).toStdString());
+    switchTo(lang);
+    open({"chat", peer_->sid, ""});
+    expectCardsFromTheStart(n, lang == Lang::ar);
+    saveAs(QStringLiteral("mobile-language-cards-") + langName(lang));
+    back();
+    n += 10;
+  }
+}
+
 // What the chat places by hand mirrors in Arabic as what it anchors does:
 // a reply's quote keeps its bar on the start side (the right), an upload
 // lies at the trailing edge (the left).

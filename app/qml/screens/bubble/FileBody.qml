@@ -15,8 +15,10 @@ Item {
     Component.onCompleted: fileItem.model.showMedia()
     Row {
         id: fileRow
+        anchors.left: parent.left
         spacing: 10
         Item {
+            objectName: "file-icon"
             width: 28
             height: 34
             anchors.verticalCenter: parent.verticalCenter
@@ -25,7 +27,10 @@ Item {
         }
         Column {
             anchors.verticalCenter: parent.verticalCenter
+            // The narrower of the name and the size keeps to the start edge.
             Text {
+                objectName: "file-name"
+                anchors.left: parent.left
                 width: Math.min(implicitWidth, 220)
                 elide: Text.ElideMiddle
                 textFormat: Text.PlainText
@@ -36,6 +41,7 @@ Item {
             Text {
                 textFormat: Text.PlainText
                 objectName: "file-size"
+                anchors.left: parent.left
                 text: fileItem.state === "expired" ? L10n.t("文件已过期") : fileItem.model.media.size
                 font.pixelSize: 12 * AppTheme.textScale
                 color: Qt.rgba(fileItem.colors.text.r, fileItem.colors.text.g, fileItem.colors.text.b, 0.7)

@@ -5,15 +5,18 @@ import Sorvani.App
 // flame and what a click does.
 Column {
     id: markedBody
+    objectName: "bubble-marked"
     required property MessageBubbleModel model
     required property var colors
     // The widest the content may be.
     required property real maxWidth
     width: Math.min(implicitWidth, maxWidth)
     spacing: 2
+    // The marks' line and the hint, the narrower at the start edge.
     Row {
+        anchors.left: parent.left
         spacing: 6
-        Text { id: lock; textFormat: Text.PlainText; visible: markedBody.model.content !== "burnClosed"; text: "🔒"; font.pixelSize: 17 * AppTheme.textScale; color: markedBody.colors.text }
+        Text { id: lock; objectName: "marked-lock"; textFormat: Text.PlainText; visible: markedBody.model.content !== "burnClosed"; text: "🔒"; font.pixelSize: 17 * AppTheme.textScale; color: markedBody.colors.text }
         Text {
             id: flame
             textFormat: Text.PlainText
@@ -37,6 +40,8 @@ Column {
         }
     }
     Text {
+        objectName: "marked-hint"
+        anchors.left: parent.left
         visible: markedBody.model.content === "locked" && markedBody.model.details.pinHint !== ""
         width: Math.min(implicitWidth, markedBody.maxWidth)
         wrapMode: Text.Wrap

@@ -15,6 +15,8 @@ Item {
     height: Math.max(noteColumn.implicitHeight, hasPicture ? 52 : 0) + 8
     Column {
         id: noteColumn
+        // At the start edge, the picture at the end one.
+        anchors.left: parent.left
         y: 4
         width: parent.width - (noteItem.hasPicture ? 62 : 0)
         spacing: 4
@@ -31,6 +33,8 @@ Item {
             color: noteItem.colors.text
         }
         Row {
+            objectName: "note-kind"
+            anchors.left: parent.left
             spacing: 4
             Text {
                 textFormat: Text.PlainText

@@ -4,6 +4,7 @@ import Sorvani.App
 // A picture or a video's frame with its load state, and the caption under it.
 Column {
     id: pictureBody
+    objectName: "bubble-picture-body"
     required property MessageBubbleModel model
     required property var colors
     // The time drawn on the picture's lower right corner; empty for none.
@@ -105,6 +106,9 @@ Column {
         }
     }
     Text {
+        objectName: "picture-caption"
+        // A Column places no x: a caption narrower than the picture keeps to the start edge.
+        anchors.left: parent.left
         visible: pictureBody.model.media.caption !== ""
         width: Math.min(implicitWidth, pictureBody.model.media.width)
         wrapMode: Text.Wrap

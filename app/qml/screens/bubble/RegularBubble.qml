@@ -115,6 +115,7 @@ Item {
 
                     Column {
                         id: inner
+                        objectName: "bubble-lines"
                         x: regular.bare ? 0 : regular.padX
                         y: regular.bare ? 0 : regular.padY
                         spacing: 0
@@ -138,6 +139,7 @@ Item {
 
                         Loader {
                             id: quoteRow
+                            objectName: "bubble-quote"
                             active: regular.model.hasQuote
                             visible: active
                             x: inner.startX(quoteRow)
@@ -213,6 +215,7 @@ Item {
 
                         ReactionChips {
                             id: chips
+                            objectName: "reaction-chips"
                             visible: regular.model.reactions.length > 0
                             x: inner.startX(chips)
                             width: Math.min(naturalWidth, regular.innerWidth)
@@ -261,7 +264,7 @@ Item {
     Component { id: stickerContent; StickerBody { model: regular.model; colors: regular.colors } }
     Component { id: fileContent; FileBody { model: regular.model; colors: regular.colors; maxWidth: regular.innerWidth } }
     Component { id: noteContent; NoteBody { model: regular.model; colors: regular.colors; maxWidth: regular.innerWidth } }
-    Component { id: voiceContent; VoiceBody { model: regular.model; colors: regular.colors } }
+    Component { id: voiceContent; VoiceBody { model: regular.model; colors: regular.colors; maxWidth: regular.innerWidth } }
     Component { id: cardContent; CardBody { model: regular.model; colors: regular.colors } }
     Component { id: locationContent; LocationBody { model: regular.model; colors: regular.colors; maxWidth: regular.innerWidth } }
     Component { id: albumContent; AlbumBody { model: regular.model; colors: regular.colors } }

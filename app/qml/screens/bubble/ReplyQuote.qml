@@ -31,6 +31,7 @@ Item {
         spacing: 4
         EmojiLine {
             id: label
+            objectName: "reply-quote-text"
             room: quote.width - 11 - (thumb.visible ? 32 : 0)
             width: Math.min(naturalWidth, room)
             anchors.verticalCenter: parent.verticalCenter

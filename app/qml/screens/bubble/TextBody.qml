@@ -5,6 +5,7 @@ import Sorvani.App
 // a selection, and its translation under it.
 Column {
     id: textColumn
+    objectName: "bubble-text"
     required property MessageBubbleModel model
     required property var colors
     // The widest the content may be.
@@ -81,6 +82,8 @@ Column {
     TranscriptBlock {
         id: translation
         objectName: "translation-" + textColumn.model.messageId
+        anchors.left: parent.left
+        maxWidth: textColumn.maxWidth
         shown: textColumn.model.details.translating || textColumn.model.details.translation !== ""
         text: textColumn.model.details.translation
         running: textColumn.model.details.translating

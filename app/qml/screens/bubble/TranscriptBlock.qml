@@ -9,6 +9,9 @@ import Sorvani.App
 Column {
     id: block
     required property bool shown
+    // The bubble's room; the lines take 260 at most.
+    required property real maxWidth
+    readonly property real widest: Math.min(260, maxWidth)
     property string text
     property bool running
     property bool collapsed
@@ -26,11 +29,13 @@ Column {
         id: lines
         active: block.shown
         sourceComponent: Column {
-            width: Math.min(260, Math.max(textLine.implicitWidth, noteLine.implicitWidth))
+            width: Math.min(block.widest, Math.max(textLine.implicitWidth, noteLine.implicitWidth))
             spacing: 6
             Rectangle { width: parent.width; height: 0.5; color: Qt.rgba(block.color.r, block.color.g, block.color.b, 0.2) }
+            // Either line may be the narrower; it keeps to the start edge.
             Row {
                 id: noteLine
+                anchors.left: parent.left
                 objectName: block.running ? "voice-transcript-loading" : "voice-transcript-collapsed"
                 visible: block.running || block.collapsed
                 spacing: block.running ? 6 : 4
@@ -52,8 +57,9 @@ Column {
             Text {
                 id: textLine
                 objectName: "voice-transcript-text"
+                anchors.left: parent.left
                 visible: !block.running && !block.collapsed
-                width: Math.min(implicitWidth, 260)
+                width: Math.min(implicitWidth, block.widest)
                 wrapMode: Text.Wrap
                 textFormat: Text.PlainText
                 text: block.text

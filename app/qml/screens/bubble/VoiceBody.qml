@@ -5,13 +5,18 @@ import Sorvani.App
 // and translation under it.
 Column {
     id: voiceBody
+    objectName: "bubble-voice-clip"
     required property MessageBubbleModel model
     required property var colors
+    // The widest the content may be.
+    required property real maxWidth
     spacing: 4
     Component.onCompleted: voiceBody.model.showMedia()
+    // The clip and a transcript wider or narrower than it keep to the start edge.
     Item {
         id: voiceRow
         objectName: "bubble-voice"
+        anchors.left: parent.left
         readonly property string state: voiceBody.model.voiceState
         width: voiceLine.implicitWidth
         height: 24
@@ -81,6 +86,8 @@ Column {
     }
     TranscriptBlock {
         objectName: "transcript-" + voiceBody.model.messageId
+        anchors.left: parent.left
+        maxWidth: voiceBody.maxWidth
         shown: voiceBody.model.details.transcribing || voiceBody.model.details.transcript !== ""
         text: voiceBody.model.details.transcript
         running: voiceBody.model.details.transcribing
@@ -90,6 +97,8 @@ Column {
     }
     TranscriptBlock {
         objectName: "translation-" + voiceBody.model.messageId
+        anchors.left: parent.left
+        maxWidth: voiceBody.maxWidth
         shown: voiceBody.model.details.translating || voiceBody.model.details.translation !== ""
         text: voiceBody.model.details.translation
         running: voiceBody.model.details.translating

@@ -113,6 +113,23 @@ TEST_F(LanguageScreens, ARightToLeftLanguageMirrorsTheWholeWindow) {
   EXPECT_FALSE(railAtTheRight()) << "back to left to right";
 }
 
+// The cards inside the bubbles (a contact, a file, a link, a place, a note,
+// a PIN message, a picture's caption, a text's translation, a voice clip with
+// its transcript and translation) keep their icons and lines to the start
+// edge, the right one in Arabic.
+TEST_F(LanguageScreens, TheBubblesCardsStartAtTheStartEdgeInEitherDirection) {
+  ASSERT_NE(showWindow(), nullptr);
+  int n = 10;
+  for (const Lang lang : {Lang::en, Lang::ar}) {
+    SCOPED_TRACE(langName(lang).toStdString());
+    switchTo(lang);
+    openPane({"chat", peer_->sid, ""});
+    expectCardsFromTheStart(n, lang == Lang::ar);
+    saveAs(QStringLiteral("language-cards-") + langName(lang));
+    n += 10;
+  }
+}
+
 TEST_F(LanguageScreens, TheHomeAConversationTheSettingsAndADialogFitInEachLanguage) {
   ASSERT_NE(showWindow(), nullptr);
   for (const Lang lang : {Lang::en, Lang::ja, Lang::ar, Lang::de}) {
