@@ -195,7 +195,7 @@ void RelaySocket::onFrame(const std::shared_ptr<Connection>& connection, const Q
   } else if (type == QLatin1String("ready")) {
     onReadyFrame(frame);
   } else if (type == QLatin1String("msg")) {
-    callbacks_.onMessage(frame);
+    callbacks_.onMessage(std::move(frame));
   } else if (type == QLatin1String("pong")) {
     observeServerTime(frame);
   } else if (type == QLatin1String("group_ready") || type == QLatin1String("group_msg") ||
