@@ -180,7 +180,9 @@ QCoro::Task<void> RelaySocket::close() {
 void RelaySocket::onFrame(const std::shared_ptr<Connection>& connection, const QString& text) {
   if (connection != current_) return;
   armLiveness(relay_limits::kLivenessMs, {});
-  Frame frame = Frame::parse(text.toStdString(), nullptr, false);
+  // Parsed from the UTF-8 bytes themselves, without a std::string copy of them.
+  const QByteArray utf8 = text.toUtf8();
+  Frame frame = Frame::parse(utf8.cbegin(), utf8.cend(), nullptr, false);
   if (frame.is_discarded() || !frame.is_object()) {
     relayLog(QStringLiteral("WS <- non-JSON frame %1B").arg(text.size()));
     return;
