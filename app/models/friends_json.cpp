@@ -60,6 +60,7 @@ constexpr auto friendKeys = std::tuple{
 }  // namespace
 
 Json friendToJson(const Friend& contact) { return writeObject(contact, friendKeys); }
+QByteArray friendJsonText(const Friend& contact) { return writeObjectText(contact, friendKeys); }
 Friend friendFromJson(const Json& json) { return readObject<Friend>(json, friendKeys); }
 
 Json ownKeybookToJson(const OwnKeybook& book) { return writeObject(book, ownKeybookKeys); }
@@ -67,5 +68,12 @@ OwnKeybook ownKeybookFromJson(const Json& json) { return readObject<OwnKeybook>(
 
 Json peerKeybookToJson(const PeerKeybook& book) { return writeObject(book, peerKeybookKeys); }
 PeerKeybook peerKeybookFromJson(const Json& json) { return readObject<PeerKeybook>(json, peerKeybookKeys); }
+
+void Codec<OwnKeybook>::writeText(JsonTextWriter& out, const OwnKeybook& book) {
+  writeObjectText(out, book, ownKeybookKeys);
+}
+void Codec<PeerKeybook>::writeText(JsonTextWriter& out, const PeerKeybook& book) {
+  writeObjectText(out, book, peerKeybookKeys);
+}
 
 }  // namespace velaro::app::models

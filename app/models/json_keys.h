@@ -1,9 +1,13 @@
 #pragma once
 
+#include <string.h>
+
 #include <cmath>
 #include <ranges>
+#include <string>
 #include <tuple>
 #include <type_traits>
+#include <utility>
 
 #include "models/json_codec.h"
 #include "models/json_writer.h"
@@ -127,10 +131,31 @@ void readKey(const Json& in, R& record, const Key<When, CodecOverride, Access>& 
   }
 }
 
+template <class T>
+struct TextMapOf : std::false_type {};
+template <class V>
+struct TextMapOf<OrderedMap<QString, V>> : std::true_type {};
+
+template <class T>
+struct ListOf : std::false_type {};
+template <class T>
+struct ListOf<QList<T>> : std::true_type {};
+template <class T>
+struct ListOf<std::vector<T>> : std::true_type {};
+template <class T>
+struct ListOf<OrderedSet<T>> : std::true_type {};
+
+template <class T>
+struct OptionalOf : std::false_type {};
+template <class T>
+struct OptionalOf<std::optional<T>> : std::true_type {};
+
 // The text of a value as writeJson writes its codec's Json: the plain
-// types straight from the field, the rest through their Json.
+// types, byte strings, maps from text, lists and records whose codec writes
+// its own text straight from the field; the rest through their Json.
 template <class C, class T>
 void writeValueText(JsonTextWriter& out, const T& value) {
+  constexpr bool deduced = std::is_same_v<C, Codec<T>>;
   if constexpr (std::is_same_v<C, Codec<QString>>) {
     out.text(QStringView(value));
   } else if constexpr (std::is_same_v<C, Codec<bool>>) {
@@ -139,6 +164,36 @@ void writeValueText(JsonTextWriter& out, const T& value) {
     out.integer(value);
   } else if constexpr (std::is_same_v<C, Codec<Time>>) {
     out.integer(unixMilliseconds(value));
+  } else if constexpr (std::is_same_v<C, Codec<QByteArray>>) {
+    out.text(base64Url(value));
+  } else if constexpr (std::is_same_v<C, Codec<SecretBytes>>) {
+    // The seed's text lives only here; the writer's copy is the caller's to wipe.
+    std::string encoded = base64Url(value.view());
+    out.text(encoded);
+    explicit_bzero(encoded.data(), encoded.size());
+  } else if constexpr (deduced && OptionalOf<T>::value) {
+    if (value) {
+      writeValueText<Codec<typename T::value_type>>(out, *value);
+    } else {
+      out.value(Json());
+    }
+  } else if constexpr (deduced && TextMapOf<T>::value) {
+    out.beginObject();
+    for (const auto& [name, element] : value) {
+      out.key(QStringView(name));
+      writeValueText<Codec<std::remove_cvref_t<decltype(element)>>>(out, element);
+    }
+    out.endObject();
+  } else if constexpr (deduced && ListOf<T>::value) {
+    out.beginArray();
+    bool first = true;
+    for (const auto& element : value) {
+      if (!std::exchange(first, false)) out.nextElement();
+      writeValueText<Codec<std::remove_cvref_t<decltype(element)>>>(out, element);
+    }
+    out.endArray();
+  } else if constexpr (requires { C::writeText(out, value); }) {
+    C::writeText(out, value);
   } else {
     out.value(C::write(value));
   }
@@ -175,11 +230,16 @@ Json writeObject(const R& record, const Keys& keys) {
 // The text of writeJson(writeObject(record, keys)), without the Json: a
 // table's keys are distinct, so each is written once, in table order.
 template <class R, class... Keys>
-QByteArray writeObjectText(const R& record, const std::tuple<Keys...>& keys) {
-  JsonTextWriter out;
+void writeObjectText(JsonTextWriter& out, const R& record, const std::tuple<Keys...>& keys) {
   out.beginObject();
   std::apply([&](const auto&... each) { (detail::writeKeyText(out, record, each), ...); }, keys);
   out.endObject();
+}
+
+template <class R, class... Keys>
+QByteArray writeObjectText(const R& record, const std::tuple<Keys...>& keys) {
+  JsonTextWriter out;
+  writeObjectText(out, record, keys);
   return out.finish();
 }
 

@@ -235,6 +235,13 @@ void JsonTextWriter::text(QStringView text) {
   at_ = out;
 }
 
+void JsonTextWriter::key(QStringView name) {
+  if (!firstKey_) put(',');
+  firstKey_ = false;
+  text(name);
+  put(':');
+}
+
 void JsonTextWriter::key(std::string_view name) {
   // The keys of the models' tables are plain ASCII names, copied as they
   // are; any other is written as a text.

@@ -38,13 +38,27 @@ class JsonTextWriter {
   void boolean(bool value) { put(value ? std::string_view("true") : std::string_view("false")); }
 
   // The keys of one object; a value under a key is written by the calls
-  // above, whole (an object's keys are not written one by one inside another).
+  // above, or as an object or a list of its own, written the same way. An
+  // inner object or list always stands under a key or in a list, so the
+  // object around it has a key before the next one once it ends.
   void beginObject() {
     put('{');
     firstKey_ = true;
   }
   void key(std::string_view name);
-  void endObject() { put('}'); }
+  // A key that is a text of the record (a map's key), not one of its names.
+  void key(QStringView name);
+  void endObject() {
+    put('}');
+    firstKey_ = false;
+  }
+  // A list's elements, with nextElement() between each and the next.
+  void beginArray() { put('['); }
+  void nextElement() { put(','); }
+  void endArray() {
+    put(']');
+    firstKey_ = false;
+  }
 
   QByteArray finish() {
     text_.truncate(at_ - text_.data());

@@ -180,7 +180,9 @@ QCoro::Task<void> RelaySocket::close() {
 void RelaySocket::onFrame(const std::shared_ptr<Connection>& connection, const QString& text) {
   if (connection != current_) return;
   armLiveness(relay_limits::kLivenessMs, {});
-  Frame frame = Frame::parse(text.toStdString(), nullptr, false);
+  // Parsed from the UTF-8 bytes themselves, without a std::string copy of them.
+  const QByteArray utf8 = text.toUtf8();
+  Frame frame = Frame::parse(utf8.cbegin(), utf8.cend(), nullptr, false);
   if (frame.is_discarded() || !frame.is_object()) {
     relayLog(QStringLiteral("WS <- non-JSON frame %1B").arg(text.size()));
     return;
@@ -195,7 +197,7 @@ void RelaySocket::onFrame(const std::shared_ptr<Connection>& connection, const Q
   } else if (type == QLatin1String("ready")) {
     onReadyFrame(frame);
   } else if (type == QLatin1String("msg")) {
-    callbacks_.onMessage(frame);
+    callbacks_.onMessage(std::move(frame));
   } else if (type == QLatin1String("pong")) {
     observeServerTime(frame);
   } else if (type == QLatin1String("group_ready") || type == QLatin1String("group_msg") ||

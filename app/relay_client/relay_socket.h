@@ -40,8 +40,8 @@ struct RelaySocketCallbacks {
   std::function<void(const Frame&)> onError;
   // "group_ready", "group_msg", "cursor_expired", "group_gone" and group "error" frames.
   std::function<void(const Frame&)> onGroupFrame;
-  // "msg" frames.
-  std::function<void(const Frame&)> onMessage;
+  // "msg" frames, handed over: the socket keeps nothing of them.
+  std::function<void(Frame)> onMessage;
   // "ready" frames.
   std::function<void(const Frame&)> onReady;
 };

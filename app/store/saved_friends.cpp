@@ -9,7 +9,7 @@ namespace velaro::app {
 namespace {
 
 QString friendJson(const models::Friend& contact) {
-  return QString::fromUtf8(models::jsonBytes(models::friendToJson(contact)));
+  return QString::fromUtf8(models::friendJsonText(contact));
 }
 
 template <class Map>

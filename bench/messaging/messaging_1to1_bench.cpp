@@ -218,7 +218,7 @@ std::vector<nlohmann::json> inboxFrames(const QList<QString>& received) {
 [[gnu::noinline]] int coreWindow(const std::vector<nlohmann::json>& frames, const OpeningKeys& keys) {
   int unopened = 0;
   for (const auto& frame : frames) {
-    const messaging::Envelope envelope = messaging::readEnvelope(messaging::Json(frame));
+    const messaging::Envelope envelope = messaging::readEnvelope(frame);
     QByteArray opened;
     try {
       if (const SecretBytes* seed = keys.seeds.find(envelope.keyIdText)) {

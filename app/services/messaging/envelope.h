@@ -40,10 +40,13 @@ class BadEnvelope : public std::runtime_error {
 
 // The envelope of an inbox item ("msg" payload: the envelope plus "to").
 // Throws BadEnvelope for a missing or mistyped field, bad base64url or an id
-// that is not of the form message ids have.
+// that is not of the form message ids have. Read from the socket's frame as
+// parsed, or from an envelope of ours.
+Envelope readEnvelope(const nlohmann::json& item);
 Envelope readEnvelope(const Json& item);
 
 // An optional text member of an item: none when absent or not a text.
+std::optional<QString> textMember(const nlohmann::json& object, const char* key);
 std::optional<QString> textMember(const Json& object, const char* key);
 
 }  // namespace velaro::app::messaging

@@ -77,7 +77,7 @@ qsizetype InboxReceiver::queuedAcks() const {
 }
 
 QCoro::Task<void> InboxReceiver::handle(nlohmann::json frame) {
-  const Json item(frame);
+  const nlohmann::json& item = frame;
   const auto to = textMember(item, "to");
   const auto id = textMember(item, "id");
   const QString idText = id.value_or(QStringLiteral("null"));
@@ -146,7 +146,7 @@ QCoro::Task<void> InboxReceiver::handle(nlohmann::json frame) {
   }
 }
 
-QCoro::Task<bool> InboxReceiver::dispatchItem(AccountPtr account, const Json& item) {
+QCoro::Task<bool> InboxReceiver::dispatchItem(AccountPtr account, const nlohmann::json& item) {
   const Envelope envelope = readEnvelope(item);
   const std::int64_t now = engine_.nowSeconds();
   auto key = findKey(*account, envelope.keyIdText, now);

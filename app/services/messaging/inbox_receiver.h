@@ -36,7 +36,7 @@ class InboxReceiver {
 
  private:
   // True when the item was handled for this sub-account; throws on errors.
-  QCoro::Task<bool> dispatchItem(AccountPtr account, const Json& item);
+  QCoro::Task<bool> dispatchItem(AccountPtr account, const nlohmann::json& item);
   void queueAck(const QString& identity, const QString& sid, const QString& id);
 
   DirectMessaging& engine_;

@@ -130,7 +130,7 @@ std::unique_ptr<RelaySocket> Messenger::newSocket(const QString& identityId) {
       .onGroupFrame = [this,
                        identityId](const Frame& frame) { parts_.groups.handleFrame(identityId, frame); },
       .onMessage =
-          [this](const Frame& frame) { startDetached(handleFrame(frame), QStringLiteral("msg frame")); },
+          [this](Frame frame) { startDetached(handleFrame(std::move(frame)), QStringLiteral("msg frame")); },
       .onReady = [this, identityId](const Frame& frame) { onSocketReady(identityId, frame); },
   };
   return std::make_unique<RelaySocket>(host_, sockets_, clock_, relayClock_, std::move(callbacks), random_);
@@ -159,8 +159,9 @@ AuthEntry Messenger::authSub(const models::SubAccount& account, const QString& n
 }
 
 QCoro::Task<void> Messenger::handleFrame(Frame frame) {
-  auto shared = std::make_shared<const Frame>(std::move(frame));
-  auto job = [this, shared] { return parts_.inbox.handle(*shared); };
+  // The job runs once: it hands the frame on rather than copying it.
+  auto shared = std::make_shared<Frame>(std::move(frame));
+  auto job = [this, shared] { return parts_.inbox.handle(std::move(*shared)); };
   co_await frames_.run(std::move(job));
 }
 

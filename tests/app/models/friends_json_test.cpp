@@ -78,6 +78,7 @@ TEST(FriendJson, AFriendWithKeybooksHasItsGoldenText) {
   const Friend contact = goldenFriend();
   EXPECT_EQ(friendToJson(contact).dump(), compact(friendGolden));
   EXPECT_EQ(friendToJson(contact).dump(), friendToJson(contact).dump());  // the row diff compares texts
+  EXPECT_EQ(friendJsonText(contact).toStdString(), compact(friendGolden));
   testing::expectRereads(friendGolden, friendFromJson, friendToJson);
   const Friend read = friendFromJson(parsed(friendGolden));
   EXPECT_FALSE(read.changed);
@@ -95,6 +96,30 @@ TEST(FriendJson, AFriendOfOnlyASidTakesTheDefaults) {
       "relayMissing":false,"lastRefresh":0,"peerIk":null,"peerDkPub":null,"peerDkCreated":0,"peerFkPub":null,
       "peerFkCreated":0,"peerFkExpires":0,"peerFkPrev":null,"peerFkPrevExpires":0,"myFk":null,"myFkPrev":null,
       "myFkNext":null,"ownMk":{},"ownBooks":[],"keybookRequestedAt":0,"peerBooks":[],"peerKeybookSeq":0})"));
+}
+
+// The row's text is written without the Json; it must be the Json's text
+// byte for byte, or every friend would be rewritten after an update.
+TEST(FriendJson, TheRowTextIsTheTextOfItsJson) {
+  Friend bare("S2");
+  Friend books = goldenFriend();
+  books.note = QString::fromUtf8("a \"quote\", a \\ and a \x01 in 😊");
+  books.ownMk.insertOrAssign(QString::fromUtf8("ключ"), secretFilled(32, 0x12));
+  books.ownMk.insertOrAssign("k3", secretFilled(1, 0x00));
+  books.ownBooks.append({.seq = 4, .created = 1, .expires = 2, .keyIds = {}});
+  books.peerBooks.append({.seq = 8, .expires = 3, .pubs = {}, .next = 0});
+  books.peerFkPrev = QByteArray();
+  books.myFkNext = FkKeys{.seed = secretFilled(32, 0x66), .pub = filled(32, 0x67), .created = 1, .expires = 2,
+                          .sig = filled(64, 0x68)};
+  books.recalledEarly.clear();
+  Friend emptyBooks("S3");
+  emptyBooks.ownBooks = {{}, {}};
+  emptyBooks.peerBooks = {{}};
+  emptyBooks.ownMk.insertOrAssign("", SecretBytes());
+  for (const Friend* contact : {&bare, &books, &emptyBooks}) {
+    EXPECT_EQ(friendJsonText(*contact), jsonBytes(friendToJson(*contact))) << contact->sid.toStdString();
+    EXPECT_EQ(friendFromJson(*parseJson(friendJsonText(*contact))).ownMk.size(), contact->ownMk.size());
+  }
 }
 
 TEST(FriendJson, OptionalBytesAndKeybooks) {

@@ -33,9 +33,13 @@ TEST(Envelope, WritesItsKeysInOrderAndOnlyAGivenPushKind) {
 
   Json item = envelopeJson(envelope);
   item["to"] = "sid";
-  const Envelope read = readEnvelope(item);
-  EXPECT_EQ(read.sealed, envelope.sealed);
-  EXPECT_EQ(read.keyIdText, "aw");
+  // As the socket parses the frame, too.
+  for (const Envelope& read : {readEnvelope(item), readEnvelope(nlohmann::json::parse(item.dump()))}) {
+    EXPECT_EQ(read.id, envelope.id);
+    EXPECT_EQ(read.ts, 7);
+    EXPECT_EQ(read.sealed, envelope.sealed);
+    EXPECT_EQ(read.keyIdText, "aw");
+  }
 }
 
 TEST(Envelope, RefusesMalformedItems) {
@@ -46,9 +50,12 @@ TEST(Envelope, RefusesMalformedItems) {
     item[key] = std::move(value);
     return item;
   };
+  Json withoutKeyId = good;
+  withoutKeyId.erase("key_id");
   for (const Json& bad : {with("id", "not-an-id"), with("id", 5), with("ts", "7"), with("ts", 7.5),
-                          with("ct", "a"), with("eph", "!!"), with("nonce", nullptr)}) {
+                          with("ct", "a"), with("eph", "!!"), with("nonce", nullptr), withoutKeyId}) {
     EXPECT_THROW(readEnvelope(bad), BadEnvelope) << bad.dump();
+    EXPECT_THROW(readEnvelope(nlohmann::json::parse(bad.dump())), BadEnvelope) << bad.dump();
   }
 }
 
