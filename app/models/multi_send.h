@@ -17,7 +17,7 @@ enum class MultiSendStatus { pending, sent, failed };
 struct MultiSendTarget {
   QString sid;
   MultiSendStatus status = MultiSendStatus::pending;
-  QString error;  // the failure text
+  QString error;  // the failure's table key, or its text where it has none (translated when shown)
   QString msg;    // id of the message sent to this target
   bool recalled = false;
 };

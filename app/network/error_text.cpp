@@ -53,10 +53,19 @@ bool isConnectionFailure(const std::exception& failure) {
   return looksLikeNetworkError(textForm(failure));
 }
 
-QString textOf(const std::exception& failure) {
-  if (isConnectionFailure(failure)) return networkErrorText();
+// A table key comes out as it is when keyed, else as its text.
+QString shownAs(const QString& key, bool keyed) { return keyed ? key : t(key); }
+
+QString networkErrorKey() {
+  return NetworkStatus::instance().online() ? kOnlineNetworkText : kOfflineNetworkText;
+}
+
+QString textOf(const std::exception& failure, bool keyed) {
+  if (isConnectionFailure(failure)) return shownAs(networkErrorKey(), keyed);
   if (const auto* shown = dynamic_cast<const DisplayedFailure*>(&failure)) return shown->displayText();
-  if (const auto* refusal = dynamic_cast<const StateError*>(&failure)) return refusal->message();
+  if (const auto* refusal = dynamic_cast<const StateError*>(&failure)) {
+    return keyed && !refusal->key().isEmpty() ? refusal->key() : refusal->message();
+  }
   if (const auto* argument = dynamic_cast<const std::invalid_argument*>(&failure)) {
     const QString message = QString::fromUtf8(argument->what());
     return message.isEmpty() ? QStringLiteral("Invalid argument") : message;
@@ -67,16 +76,28 @@ QString textOf(const std::exception& failure) {
   }
   if (dynamic_cast<const nlohmann::json::exception*>(&failure) ||
       dynamic_cast<const models::JsonError*>(&failure)) {
-    return t(QStringLiteral("格式不对"));
+    return shownAs(QStringLiteral("格式不对"), keyed);
   }
   return withoutTypePrefix(textForm(failure));
 }
 
+QString failureText(const std::exception_ptr& failure, bool keyed) {
+  if (!failure) return {};
+  if (isStorageFull(failure)) return shownAs(storageFullKey(), keyed);
+  try {
+    std::rethrow_exception(failure);
+  } catch (const std::exception& e) {
+    return textOf(e, keyed);
+  } catch (const QString& text) {
+    return looksLikeNetworkError(text) ? shownAs(networkErrorKey(), keyed) : text;
+  } catch (...) {
+    return QStringLiteral("unknown failure");
+  }
+}
+
 }  // namespace
 
-QString networkErrorText() {
-  return t(NetworkStatus::instance().online() ? kOnlineNetworkText : kOfflineNetworkText);
-}
+QString networkErrorText() { return t(networkErrorKey()); }
 
 bool looksLikeNetworkError(const QString& text) { return networkPattern().match(text).hasMatch(); }
 
@@ -102,18 +123,10 @@ bool isConnectionError(const std::exception_ptr& failure) {
   }
 }
 
-QString errorText(const std::exception_ptr& failure) {
-  if (!failure) return {};
-  if (isStorageFull(failure)) return storageFullText();
-  try {
-    std::rethrow_exception(failure);
-  } catch (const std::exception& e) {
-    return textOf(e);
-  } catch (const QString& text) {
-    return looksLikeNetworkError(text) ? networkErrorText() : text;
-  } catch (...) {
-    return QStringLiteral("unknown failure");
-  }
-}
+QString errorText(const std::exception_ptr& failure) { return failureText(failure, false); }
+
+QString errorKey(const std::exception_ptr& failure) { return failureText(failure, true); }
+
+StateError refusal(const QString& key) { return StateError(t(key), key); }
 
 }  // namespace velaro::app

@@ -3,6 +3,8 @@
 #include <QString>
 #include <exception>
 
+#include "runtime/errors.h"
+
 // The one mapping from a caught failure to the text the user sees.
 namespace velaro::app {
 
@@ -10,6 +12,14 @@ namespace velaro::app {
 // otherwise the failure's own message, or its text form without a leading
 // "…Exception:" or "Error:".
 QString errorText(const std::exception_ptr& failure);
+
+// errorText's text before its translation, for a record that shows it later
+// in the language of that time through t: the table key where the failure
+// comes from one (the network, a full disk, a keyed refusal), else the text.
+QString errorKey(const std::exception_ptr& failure);
+
+// A refusal whose reason is the text of a table key, the key kept with it.
+StateError refusal(const QString& key);
 
 // "网络连接失败，请稍后再试" while the device has a connection, "网络发送失败" while it has none.
 QString networkErrorText();

@@ -35,8 +35,10 @@ bool isStorageFull(const std::exception_ptr& failure) {
   }
 }
 
-QString storageFullText() {
-  return t(QStringLiteral("本机存储空间不足或无法写入：新消息会先留在中继上，腾出空间后就能收到"));
+QString storageFullKey() {
+  return QStringLiteral("本机存储空间不足或无法写入：新消息会先留在中继上，腾出空间后就能收到");
 }
+
+QString storageFullText() { return t(storageFullKey()); }
 
 }  // namespace velaro::app

@@ -12,5 +12,7 @@ bool isStorageFull(const std::exception_ptr& failure);
 
 // What the person is told instead, with what it means for their messages.
 QString storageFullText();
+// Its key in the translation tables.
+QString storageFullKey();
 
 }  // namespace velaro::app

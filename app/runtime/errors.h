@@ -10,10 +10,18 @@
 // errorText shows it as it is.
 namespace velaro::app {
 
-// A command refused by the rules, with a localised reason.
+// A command refused by the rules, with a localised reason. A reason taken
+// from the translation tables may keep its key, for a record that shows it
+// again after the language changed.
 class StateError : public BindingsFailure {
  public:
-  explicit StateError(QString message) : BindingsFailure("StateError", std::move(message)) {}
+  explicit StateError(QString message, QString key = {})
+      : BindingsFailure("StateError", std::move(message)), key_(std::move(key)) {}
+  // The reason's key, or empty when it was not given.
+  const QString& key() const { return key_; }
+
+ private:
+  QString key_;
 };
 
 // A local save inside a receive operation failed. The messaging engines take

@@ -172,14 +172,14 @@ QCoro::Task<void> AppState::multiSendOne(AccountPtr account, QString multiSendId
   const models::MultiSend* job = findMultiSend(*account, multiSendId);
   if (!job || index >= job->targets.size()) co_return;
   const models::MultiSend content = *job;
-  const QString notGone = t(QStringLiteral("对方已不是好友"));
+  const QString notGone = QStringLiteral("对方已不是好友");
   const FriendPtr contact = broadcastFriend(*account, content.targets[index].sid);
   if (!contact) {
     setTarget(*account, multiSendId, index, MultiSendStatus::failed, notGone);
     co_return;
   }
   if (attachmentExpired(content.media, messenger_->relayClock().now())) {
-    setTarget(*account, multiSendId, index, MultiSendStatus::failed, t(QStringLiteral("文件已过期，请重新发送")));
+    setTarget(*account, multiSendId, index, MultiSendStatus::failed, QStringLiteral("文件已过期，请重新发送"));
     co_return;
   }
   const QString noticeId = content.broadcast.isEmpty() ? content.id : content.broadcast;
@@ -202,7 +202,7 @@ QCoro::Task<void> AppState::multiSendOne(AccountPtr account, QString multiSendId
           continue;
         }
         // The id stays: a post that got no answer may have reached the relay.
-        setTarget(*account, multiSendId, index, MultiSendStatus::failed, errorText(sent.failure), chosen);
+        setTarget(*account, multiSendId, index, MultiSendStatus::failed, errorKey(sent.failure), chosen);
         co_return;
       }
       id = *sent.value;

@@ -4,6 +4,7 @@
 
 #include "invites/contact_copy_code.h"
 #include "runtime/detached.h"
+#include "screens/home/mobile_page_stack.h"
 
 namespace velaro::app {
 
@@ -24,6 +25,8 @@ AddFriendScreenModel::AddFriendScreenModel(AddFriendServices services, QrCameraS
     lastScanned_.clear();
     if (!invite_.resultShown()) scan_.resume();
   });
+  // The copy's progress takes this page's place.
+  invite_.openProgressBy([](const QStringList& key) { mobilePages().push(key, true); });
   if (initialLink.isEmpty()) startDetached(openIfAuthorized(), QStringLiteral("add-friend camera"));
 }
 

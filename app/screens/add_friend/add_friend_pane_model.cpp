@@ -70,10 +70,16 @@ void AddFriendPaneModel::clearResult() {
 QCoro::Task<void> AddFriendPaneModel::runCheck(QString text, bool fromCamera) {
   const QPointer<AddFriendPaneModel> self(this);
   const QPointer<HomeModel> home = home_;
-  const QString uid = account_->keys.uid;
-  QCoro::Task<bool> copying = handleContactCopyCode(state_, ui_, this, account_, text, [home, uid] {
-    if (home) home->open({QStringLiteral("contact-copy-progress"), uid});
-  });
+  const QStringList progress{QStringLiteral("contact-copy-progress"), account_->keys.uid};
+  // A copy of the opener: opening may take this pane away.
+  QCoro::Task<bool> copying =
+      handleContactCopyCode(state_, ui_, this, account_, text, [home, progress, open = openProgress_] {
+        if (open) {
+          open(progress);
+        } else if (home) {
+          home->open(progress);
+        }
+      });
   const bool copyCode = co_await std::move(copying);
   if (!self) co_return;
   if (copyCode) {

@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
+#include <functional>
 #include <optional>
 
 #include "qr_reading/qr_image_reader.h"
@@ -81,6 +83,9 @@ class AddFriendPaneModel : public QObject {
   Q_INVOKABLE void fromImage();
   // "发送请求".
   Q_INVOKABLE void send();
+  // How a started contact copy shows its progress page, given its key: by
+  // default the home opens it; the phone's page gives it its own place.
+  void openProgressBy(std::function<void(const QStringList& key)> open) { openProgress_ = std::move(open); }
 
  signals:
   void changed();
@@ -118,6 +123,7 @@ class AddFriendPaneModel : public QObject {
   bool usernameDone_ = false;
   std::optional<QString> username_;
   bool busy_ = false;
+  std::function<void(const QStringList& key)> openProgress_;
   Timer firstFrame_;
 };
 

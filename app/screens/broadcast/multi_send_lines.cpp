@@ -36,7 +36,8 @@ RecipientStatus recipientStatus(const models::MultiSendTarget& target) {
     case MultiSendStatus::pending:
       return {t(QStringLiteral("等待发送")), Tone::outline, QStringLiteral("◷")};
     case MultiSendStatus::failed:
-      return {target.error.isEmpty() ? t(QStringLiteral("未发送")) : target.error, Tone::error, QStringLiteral("✕")};
+      // An error stored already translated is no key: t leaves it as it is.
+      return {t(target.error.isEmpty() ? QStringLiteral("未发送") : target.error), Tone::error, QStringLiteral("✕")};
   }
   return {};
 }

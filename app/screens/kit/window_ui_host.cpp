@@ -111,11 +111,8 @@ QCoro::Task<std::optional<bool>> WindowUiHost::confirm(ConfirmRequest request) {
 }
 
 QCoro::Task<std::optional<QString>> WindowUiHost::textDialog(TextDialogRequest request) {
-  // A plain one-line question takes the phone's prompt form; one with a
-  // counter, a description or several lines keeps the dialog's.
-  const bool phonePrompt = placesOnPhone() && !request.multiline && !request.maxRunes && request.description.isEmpty();
   auto* dialog = new TextDialogModel(std::move(request), this);
-  if (phonePrompt) dialog->showAsSheet();
+  if (placesOnPhone()) dialog->showAsSheet();
   const auto result = co_await show(dialog);
   if (!result) co_return std::nullopt;
   co_return result->toString();

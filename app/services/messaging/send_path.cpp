@@ -1,6 +1,7 @@
 #include "services/messaging/send_path.h"
 
 #include "l10n/localisation.h"
+#include "network/error_text.h"
 #include "runtime/log.h"
 #include "services/messaging/direct_messaging.h"
 #include "services/messaging/key_copies.h"
@@ -37,7 +38,7 @@ InnerBuilder systemBuilder(QString from, QString kind, QByteArray payload) {
   };
 }
 
-InnerTooLargeError::InnerTooLargeError() : StateError(t(QStringLiteral("内容太长，无法发送；较长的内容请作为文件发送"))) {}
+InnerTooLargeError::InnerTooLargeError() : StateError(refusal(QStringLiteral("内容太长，无法发送；较长的内容请作为文件发送"))) {}
 
 QString clipCodePoints(const QString& text, qsizetype n) {
   qsizetype units = 0;
@@ -60,8 +61,8 @@ QCoro::Task<QString> SendPath::sendChat(AccountPtr account, FriendPtr contact, I
   relayLog(QStringLiteral("chat %1 -> %2 ready=%3 books=%4")
                .arg(logSid(account->sid()), logSid(contact->sid), contact->ready(now) ? "true" : "false")
                .arg(contact->peerBooks.size()));
-  if (!contact->peerFkPub || !contact->myFk) throw StateError(t(QStringLiteral("对方的密钥还没到")));
-  if (!contact->connected) throw StateError(t(QStringLiteral("好友关系已失效")));
+  if (!contact->peerFkPub || !contact->myFk) throw refusal(QStringLiteral("对方的密钥还没到"));
+  if (!contact->connected) throw refusal(QStringLiteral("好友关系已失效"));
 
   const QString id = options.id.value_or(uuidV7(engine_.nowMs()));
   const QByteArray peerFk = *contact->peerFkPub;

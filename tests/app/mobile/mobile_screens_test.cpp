@@ -20,6 +20,7 @@
 #include "mobile/forward/forward_page_model.h"
 #include "mobile/mobile_home_model.h"
 #include "mobile/pickers/contact_pick_model.h"
+#include "runtime/pending.h"
 #include "screens/bubble/message_menu_model.h"
 #include "screens/chat/chat_page_hooks.h"
 #include "screens/chat/new_chat_flows.h"
@@ -642,6 +643,66 @@ TEST_F(MobileScreens, ThePhonesMenusAndQuestionsCloseWithoutQmlErrors) {
   EXPECT_TRUE(until([&] { return gone("message-action-bar"); }));
   tap("mobile-back");
   EXPECT_TRUE(until([&] { return gone("mobile-chat-screen"); }));
+  EXPECT_EQ(complaintsIn(log), "");
+}
+
+// The phone asks for a message's new text in its own card: the note under
+// the title, a field two to six lines high in which Return starts a line,
+// and "保存" only once the text changed; a limit shows its counter and error.
+TEST_F(MobileScreens, TextQuestionsWithANoteSeveralLinesOrALimitAreThePhonesCard) {
+  // Latin only: every line, the empty ones too, is as high as the first.
+  models::Message::Fields mine = fromFriend(1, "see you", clock_.nowMs()).fields();
+  mine.out = true;
+  chat()->messages().append(models::Message(mine));
+  state().notifyListeners();
+  root.setPresentation(ApplicationRoot::Mobile);
+  const velaro::testing::LogCapture log;
+  ASSERT_NE(showMobile(false, true), nullptr);
+  openPeer();
+  QQuickItem* bubble = find("bubble-box", find("message-" + idOf(1)));
+  ASSERT_NE(bubble, nullptr);
+  QTest::mouseClick(&view, Qt::RightButton, {}, bubble->mapToScene({bubble->width() / 2, bubble->height() / 2}).toPoint());
+  ASSERT_TRUE(until([&] { return find("message-action-bar") != nullptr; }));
+  uiClock.advance(MessageMenuModel::kFadeMs);
+  tap("action-icon-edit");
+  ASSERT_TRUE(until([&] { return find("text-dialog") != nullptr; }));
+  ASSERT_NE(find("mobile-prompt-surface"), nullptr) << "not the desktop's dialog frame";
+  EXPECT_EQ(find("dialog-surface"), nullptr);
+  EXPECT_EQ(textOf("mobile-prompt-title"), "编辑消息");
+  EXPECT_EQ(textOf("mobile-prompt-note"), "改后的内容会替换对方看到的原文，并标为\"已编辑\"。旧版本的客户端看不到修改");
+  EXPECT_FALSE(find("text-dialog-action")->isEnabled()) << "nothing changed yet";
+  ASSERT_TRUE(until([&] { return find("text-dialog-field")->hasActiveFocus(); }));
+  QQuickItem* lines = find("text-dialog-lines");
+  ASSERT_NE(lines, nullptr);
+  const qreal padding = 24;
+  const qreal twoLines = lines->height();
+  for (int i = 0; i < 3; ++i) QTest::keyClick(&view, Qt::Key_Return);
+  QCoreApplication::processEvents();
+  EXPECT_NE(find("text-dialog"), nullptr) << "Return starts a line";
+  EXPECT_NEAR(lines->height() - padding, 2 * (twoLines - padding), 1) << "four lines";
+  for (int i = 0; i < 6; ++i) QTest::keyClick(&view, Qt::Key_Return);
+  QCoreApplication::processEvents();
+  EXPECT_NEAR(lines->height() - padding, 3 * (twoLines - padding), 1) << "six lines at most; then it scrolls";
+  QTest::keyClick(&view, Qt::Key_A);
+  EXPECT_TRUE(find("text-dialog-action")->isEnabled());
+  tap("text-dialog-cancel");
+  ASSERT_TRUE(until([&] { return find("text-dialog") == nullptr; }));
+  EXPECT_EQ(chat()->messages().last().text(), "see you");
+
+  const Pending<std::optional<QString>> naming = Pending<std::optional<QString>>::of(ui.textDialog(
+      {.title = "修改群名", .action = "发起提案", .initial = "周末", .tooLong = "群名最多 4 个字", .maxRunes = 4}));
+  ASSERT_TRUE(until([&] { return find("text-dialog") != nullptr; }));
+  ASSERT_NE(find("mobile-prompt-surface"), nullptr);
+  EXPECT_EQ(textOf("text-dialog-counter"), "2/4");
+  EXPECT_EQ(textOf("text-dialog-error"), "");
+  for (const Qt::Key key : {Qt::Key_A, Qt::Key_B, Qt::Key_C}) QTest::keyClick(&view, key);
+  EXPECT_EQ(textOf("text-dialog-counter"), "5/4");
+  EXPECT_EQ(textOf("text-dialog-error"), "群名最多 4 个字");
+  EXPECT_FALSE(find("text-dialog-action")->isEnabled());
+  QTest::keyClick(&view, Qt::Key_Backspace);
+  tap("text-dialog-action");
+  ASSERT_TRUE(until([&] { return naming.isDone(); }));
+  EXPECT_EQ(await(naming.result()), std::optional<QString>("周末ab"));
   EXPECT_EQ(complaintsIn(log), "");
 }
 

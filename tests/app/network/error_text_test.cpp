@@ -73,6 +73,32 @@ TEST(ErrorText, EachKindOfFailureShowsItsText) {
   for (const auto& c : cases) EXPECT_EQ(errorText(c.failure), c.text) << c.name;
 }
 
+// A record that shows a failure later keeps its key, so that it follows a
+// change of language; a failure without one keeps its own text.
+TEST(ErrorText, AKeyIsTheTextBeforeItsTranslation) {
+  setCurrentLang(Lang::en);
+  const struct {
+    const char* name;
+    std::exception_ptr failure;
+    QString key;
+  } cases[] = {
+      {"none", {}, ""},
+      {"no network", failure(NoNetworkException("请先连接网络")), "网络连接失败，请稍后再试"},
+      {"refusal with its key", failure(refusal("对方的密钥还没到")), "对方的密钥还没到"},
+      {"refusal without one", failure(StateError("not now")), "not now"},
+      {"json", failure(models::JsonError(models::JsonError::Kind::type, "not a text")), "格式不对"},
+      {"database full", failure(CoreException("database or disk is full")), storageFullKey()},
+      {"relay", failure(RelayException(409, "conflict", "old epoch")), "old epoch"},
+      {"plain", failure(std::runtime_error("plain words: kept")), "plain words: kept"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(errorKey(c.failure), c.key) << c.name;
+    EXPECT_EQ(errorText(c.failure), t(c.key)) << c.name << ": the text shown is the key's";
+  }
+  EXPECT_NE(t("对方的密钥还没到"), "对方的密钥还没到") << "the fixture shows translated texts";
+  setCurrentLang(Lang::hans);
+}
+
 TEST(ErrorText, TheNetworkTextFollowsTheOnlineFlag) {
   EXPECT_TRUE(NetworkStatus::instance().online());  // before any report
   EXPECT_EQ(networkErrorText(), t("网络连接失败，请稍后再试"));

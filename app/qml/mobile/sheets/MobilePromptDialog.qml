@@ -2,8 +2,9 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Sorvani.App
 
-// The phone's one-line question: the centred title, the filled field with
-// the focus, then 取消 and 保存 side by side. A tap outside cancels.
+// The phone's text question: the centred title, its note, the filled field
+// with the focus (one line, or two to six), its error and counter, then 取消
+// and 保存 side by side. A tap outside cancels.
 FocusScope {
     id: dialog
     required property TextDialogModel model
@@ -40,48 +41,50 @@ FocusScope {
                 font.bold: true
                 color: AppTheme.onSurface
             }
+            // Why the question asks, under its title.
+            Text {
+                objectName: "mobile-prompt-note"
+                visible: text !== ""
+                width: parent.width
+                textFormat: Text.PlainText
+                text: dialog.model.description
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                font.pixelSize: 13 * AppTheme.textScale
+                color: AppTheme.onSurfaceVariant
+            }
             Column {
                 width: parent.width
                 spacing: 4
-                TextField {
-                    id: field
-                    objectName: "text-dialog-field"
+                Loader {
                     width: parent.width
-                    text: dialog.model.initial
-                    placeholderText: dialog.model.hint
-                    placeholderTextColor: AppTheme.outline
-                    font.pixelSize: 16 * AppTheme.textScale
-                    color: AppTheme.onSurface
-                    leftPadding: 14
-                    rightPadding: 14
-                    topPadding: 12
-                    bottomPadding: 12
-                    EnterKey.type: Qt.EnterKeyDone
-                    background: Rectangle {
-                        objectName: "mobile-prompt-fill"
-                        radius: 12
-                        color: AppTheme.dark ? AppTheme.surfaceContainerHighest : "#EFF0F2"
-                        border.width: dialog.model.over ? 1 : 0
-                        border.color: AppTheme.error
-                    }
-                    onTextChanged: dialog.model.text = text
-                    onAccepted: dialog.model.submit()
-                    // Editing goes on at the end of what is there.
-                    Component.onCompleted: {
-                        cursorPosition = length
-                        forceActiveFocus()
-                    }
+                    sourceComponent: dialog.model.multiline ? manyLines : oneLine
                 }
-                Text {
-                    objectName: "text-dialog-error"
-                    visible: text !== ""
+                Item {
                     width: parent.width
-                    leftPadding: 12
-                    textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
-                    text: dialog.model.errorText
-                    font.pixelSize: 12 * AppTheme.textScale
-                    color: AppTheme.error
+                    visible: dialog.model.errorText !== "" || dialog.model.counterText !== ""
+                    implicitHeight: Math.max(error.implicitHeight, counter.implicitHeight)
+                    Text {
+                        id: error
+                        objectName: "text-dialog-error"
+                        anchors { left: parent.left; right: counter.left; rightMargin: 8 }
+                        leftPadding: 12
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        text: dialog.model.errorText
+                        font.pixelSize: 12 * AppTheme.textScale
+                        color: AppTheme.error
+                    }
+                    Text {
+                        id: counter
+                        objectName: "text-dialog-counter"
+                        anchors.right: parent.right
+                        rightPadding: 12
+                        textFormat: Text.PlainText
+                        text: dialog.model.counterText
+                        font.pixelSize: 12 * AppTheme.textScale
+                        color: dialog.model.over ? AppTheme.error : AppTheme.outline
+                    }
                 }
             }
             Row {
@@ -120,6 +123,74 @@ FocusScope {
                         }
                         onClicked: confirming ? dialog.model.submit() : dialog.model.cancel()
                     }
+                }
+            }
+        }
+    }
+
+    // The field's fill, edged in the error colour while the text is too long.
+    component PromptFill: Rectangle {
+        objectName: "mobile-prompt-fill"
+        radius: 12
+        color: AppTheme.dark ? AppTheme.surfaceContainerHighest : "#EFF0F2"
+        border.width: dialog.model.over ? 1 : 0
+        border.color: AppTheme.error
+    }
+    Component {
+        id: oneLine
+        TextField {
+            objectName: "text-dialog-field"
+            text: dialog.model.initial
+            placeholderText: dialog.model.hint
+            placeholderTextColor: AppTheme.outline
+            font.pixelSize: 16 * AppTheme.textScale
+            color: AppTheme.onSurface
+            leftPadding: 14
+            rightPadding: 14
+            topPadding: 12
+            bottomPadding: 12
+            EnterKey.type: Qt.EnterKeyDone
+            background: PromptFill {}
+            onTextChanged: dialog.model.text = text
+            onAccepted: dialog.model.submit()
+            // Editing goes on at the end of what is there.
+            Component.onCompleted: {
+                cursorPosition = length
+                forceActiveFocus()
+            }
+        }
+    }
+    // Two to six lines high, scrolling beyond; Return starts a new line.
+    Component {
+        id: manyLines
+        Flickable {
+            id: lines
+            objectName: "text-dialog-lines"
+            readonly property real fieldPadding: 24
+            // A line as the text lays it out, fallback fonts included.
+            readonly property real lineHeight: area.contentHeight / Math.max(1, area.lineCount)
+            height: Math.min(Math.max(contentHeight, 2 * lineHeight + fieldPadding), 6 * lineHeight + fieldPadding)
+            contentHeight: area.implicitHeight
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            TextArea.flickable: TextArea {
+                id: area
+                objectName: "text-dialog-field"
+                text: dialog.model.initial
+                placeholderText: dialog.model.hint
+                placeholderTextColor: AppTheme.outline
+                font.pixelSize: 16 * AppTheme.textScale
+                color: AppTheme.onSurface
+                wrapMode: TextEdit.Wrap
+                leftPadding: 14
+                rightPadding: 14
+                topPadding: lines.fieldPadding / 2
+                bottomPadding: lines.fieldPadding / 2
+                background: PromptFill {}
+                onTextChanged: dialog.model.text = text
+                Component.onCompleted: {
+                    cursorPosition = length
+                    forceActiveFocus()
                 }
             }
         }

@@ -39,6 +39,26 @@ TEST_F(MobileContactScreens, TheFriendPageWithItsFeedAndMute) {
   EXPECT_FALSE(peer_->muted) << "a tap on the row turns it over";
 }
 
+TEST_F(MobileContactScreens, TheNotesRowOpensTheFriendsNotesAndBackReturnsToTheFriend) {
+  models::FriendFeed feed;
+  feed.upd = 1;
+  feed.notes = {{.id = "n1", .title = QStringLiteral("读书笔记"), .at = {}, .p = {}}};
+  account_->feeds.insertOrAssign(peer_->sid, feed);
+  ASSERT_TRUE(showMobile(false, {"friend", peer_->sid}));
+  ASSERT_NE(find("friend-feed-notes"), nullptr);
+  EXPECT_EQ(find("friend-feed-value", find("friend-feed-notes"))->property("text").toString(), QStringLiteral("1 篇"));
+  tap("friend-feed-notes");
+  EXPECT_EQ(pages().keys(), (QList<QStringList>{{"friend", peer_->sid}, {"friend-notes", peer_->sid}}));
+  ASSERT_NE(find("friend-notes-page"), nullptr);
+  EXPECT_EQ(find("mobile-bar-title", find("friend-notes-page"))->property("text").toString(),
+            QStringLiteral("周晓雨的笔记"));
+  EXPECT_NE(find("friend-note-n1"), nullptr);
+  tap("mobile-back");
+  EXPECT_EQ(pages().keys(), (QList<QStringList>{{"friend", peer_->sid}}));
+  EXPECT_EQ(find("friend-notes-page"), nullptr);
+  EXPECT_NE(find("mobile-friend-page"), nullptr);
+}
+
 TEST_F(MobileContactScreens, TheOwnQrCodeOpensOverTheAddFriendPageAndBackReturnsThere) {
   ASSERT_TRUE(showMobile(false, {"new", "1"}));
   tap("add-friend-my-qr");

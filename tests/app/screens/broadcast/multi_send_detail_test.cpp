@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "broadcast_builders.h"
+#include "l10n/localisation.h"
 #include "screens/broadcast/multi_send_lines.h"
 
 namespace velaro::app::testing {
@@ -98,6 +99,31 @@ TEST_F(MultiSendDetail, RetryingPutsTheFailedRecipientsBackToWaiting) {
   EXPECT_EQ(rowLines(*detail), (QStringList{"Bob 等待发送 outline", "Amy 已发送 primary", "未知用户 等待发送 outline"}));
   ASSERT_TRUE(finishSends());
   EXPECT_EQ(detail->retryAllText(), "重试全部失败的（2）") << "both failed again: the fixture has no relay";
+}
+
+// The language in force until the test ends.
+class LanguageForTheTest {
+ public:
+  explicit LanguageForTheTest(Lang lang) { setCurrentLang(lang); }
+  ~LanguageForTheTest() { setCurrentLang(Lang::hans); }
+};
+
+TEST_F(MultiSendDetail, AFailureShowsInTheLanguageInForceWhileAnOldRecordShowsAsStored) {
+  hold();
+  addRecord("R0", "更早", {{"S-gone", MultiSendStatus::failed}});
+  findMultiSend(*account_, "R0")->targets[0].error = "They are no longer your friend";  // stored translated
+  addRecord("R1", "大家好", {{peer_->sid, MultiSendStatus::failed}, {"S-gone", MultiSendStatus::failed}});
+  LanguageForTheTest english(Lang::en);
+  const auto detail = openDetail("R1");
+  const auto old = openDetail("R0");
+  detail->retryAll();
+  ASSERT_TRUE(finishSends());
+  EXPECT_EQ(rowLines(*detail), (QStringList{"Bob Their key hasn’t arrived yet error retry",
+                                            "Unknown user They are no longer your friend error retry"}));
+  setCurrentLang(Lang::de);
+  EXPECT_EQ(rowLines(*detail), (QStringList{"Bob Der Schlüssel der Person ist noch nicht da error retry",
+                                            "Unbekannter Nutzer Die Person ist nicht mehr dein Freund error retry"}));
+  EXPECT_EQ(rowLines(*old), QStringList{"Unbekannter Nutzer They are no longer your friend error retry"});
 }
 
 TEST_F(MultiSendDetail, DeletingAsksAndThenClosesTheDetails) {
