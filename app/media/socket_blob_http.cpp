@@ -25,7 +25,7 @@ constexpr qint64 kReadPieceBytes = 256 * 1024;
 constexpr qint64 kAnswerAheadBytes = 4 * kReadPieceBytes;
 // The body goes to the socket in large pieces, two ahead of the connection:
 // each becomes full TLS records in one pass.
-constexpr qint64 kWritePieceBytes = 1024 * 1024;
+constexpr qint64 kWritePieceBytes = 256 * 1024;
 constexpr qint64 kWriteAheadBytes = 2 * kWritePieceBytes;
 
 // What a connection on the worker and its exchange on the caller's thread
