@@ -8,7 +8,9 @@
 #include <coroutine>
 #include <deque>
 #include <exception>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <utility>
 
 #include "media/blob_limits.h"
@@ -19,12 +21,13 @@
 namespace velaro::app {
 namespace {
 
-// The answer is taken from the socket this much at a time, and the socket
-// stops reading while four pieces wait for the caller.
+// The answer reaches the caller in pieces of up to this size, and the worker
+// stops reading while four pieces' worth wait for the caller.
 constexpr qint64 kReadPieceBytes = 256 * 1024;
 constexpr qint64 kAnswerAheadBytes = 4 * kReadPieceBytes;
-// The body goes to the socket in large pieces, two ahead of the connection:
-// each becomes full TLS records in one pass.
+// The body goes to the socket in pieces of this size, two ahead of the
+// connection: each is sealed into full TLS records in one pass. 1 MiB
+// pieces were no faster and held more in the TLS layer.
 constexpr qint64 kWritePieceBytes = 256 * 1024;
 constexpr qint64 kWriteAheadBytes = 2 * kWritePieceBytes;
 
