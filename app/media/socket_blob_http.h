@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QSslConfiguration>
 #include <memory>
 
 #include "media/blob_http.h"
@@ -9,10 +8,13 @@
 namespace velaro::app {
 
 // Blob transfers to the relay's object store over a TLS socket of their own
-// per request, on the calling thread: the body goes to the socket a few
-// pieces ahead of the connection, and the answer is read straight from it.
-// Qt's network stack would pass both between its own thread and this one a
-// few kilobytes at a time. TLS is checked against the relay endpoint's trust.
+// per request. The sockets live on a worker thread of the client's, which
+// seals and opens the TLS records and feeds the body to the connection a few
+// large pieces ahead; the calling thread only hands over the request and is
+// woken with the answer's pieces, so a large upload or download leaves it
+// free. Qt's network stack would pass both between its own thread and this
+// one a few kilobytes at a time. TLS is checked against the relay endpoint's
+// trust.
 // Redirects are not followed (the object store answers where it is asked),
 // and chunked answers are refused; plain http is spoken for http URLs. The
 // client outlives whoever asks through it: once it is destroyed, the
@@ -26,7 +28,6 @@ class SocketBlobHttp final : public BlobHttp {
   class Running;
 
  private:
-  QSslConfiguration tls_;
   std::unique_ptr<Running> running_;
 };
 

@@ -4,7 +4,9 @@
 // receiving application state downloads the ciphertext into its blob cache
 // and decrypts it into the opened file while it downloads (openMediaFile).
 // In the same run the core's own file cipher seals and opens the same bytes
-// file to file, which is the floor the transfer is held to. Resident memory
+// file to file, which is the floor the transfer is held to. The UI thread's
+// own CPU time during the upload and the download is counted apart: the
+// sockets run on the blob client's worker. Resident memory
 // is sampled around the transfer: streaming keeps it flat, a whole-file
 // buffer would show as 200 MiB more at the peak.
 
@@ -14,6 +16,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <chrono>
+#include <ctime>
 #include <iostream>
 
 #include "app/support/no_message_sound.h"
@@ -74,6 +77,14 @@ void writePlainFile(const QString& path) {
     for (qsizetype i = 0; i < slice.size(); ++i) slice[i] = static_cast<char>((written + i) * 2654435761U >> 13);
     expect(file.write(slice) == slice.size(), "the plain file is written");
   }
+}
+
+// CPU seconds of the calling thread so far: the sender's UI thread, which
+// should only hand the parts over and hear their answers.
+double threadCpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
 double secondsSince(SteadyClock::time_point start) {
@@ -164,14 +175,19 @@ void BM_FileThroughRelay(benchmark::State& state) {
                            .name = QStringLiteral("archive.bin"),
                            .sourcePath = {},
                            .size = static_cast<qint64>(sealed.plain_size)};
+    const double uploadCpuStart = threadCpuSeconds();
     const MediaInfo media =
         await(transfer.senderFiles.uploadEncrypted(*transfer.sender.account, upload, std::move(progress)));
+    const double uploadMainCpu = threadCpuSeconds() - uploadCpuStart;
     const double sendSeconds = secondsSince(start);
+    const double sendPeak = statusMib("VmHWM:");
     const double completeSeconds = secondsSince(lastPart);
 
     // Receiver: into its blob cache, then decrypted into a file.
     const auto receiveStart = SteadyClock::now();
+    const double receiveCpuStart = threadCpuSeconds();
     const QString opened = await(transfer.receiver->openMediaFile(transfer.account, media));
+    const double receiveMainCpu = threadCpuSeconds() - receiveCpuStart;
     const double receiveSeconds = secondsSince(receiveStart);
     const double endToEnd = secondsSince(start);
     const double peak = statusMib("VmHWM:");
@@ -190,13 +206,16 @@ void BM_FileThroughRelay(benchmark::State& state) {
     state.SetIterationTime(endToEnd);
     state.counters["send_ms"] = sendSeconds * 1000;
     state.counters["encrypt_ms"] = encryptSeconds * 1000;
+    state.counters["upload_main_cpu_ms"] = uploadMainCpu * 1000;
     state.counters["complete_ms"] = completeSeconds * 1000;
     state.counters["receive_ms"] = receiveSeconds * 1000;
+    state.counters["receive_main_cpu_ms"] = receiveMainCpu * 1000;
     state.counters["core_cipher_ms"] = coreSeconds * 1000;
     state.counters["core_share_pct"] = 100 * coreSeconds / endToEnd;
     state.counters["MB_per_s"] = static_cast<double>(kFileBytes) / 1e6 / endToEnd;
     state.counters["rss_before_MiB"] = residentBefore;
     state.counters["rss_peak_growth_MiB"] = peak - residentBefore;
+    state.counters["rss_send_peak_growth_MiB"] = sendPeak - residentBefore;
     QFile::remove(outboxCopy);
     QFile::remove(coreCt);
     QFile::remove(transfer.path("core.plain"));
