@@ -34,11 +34,14 @@ AppStateTest::~AppStateTest() {
 
 bool AppStateTest::endOpenRequestsUntilQuiet() {
   bool ended = false;
-  // Work that was hung up may ask again (a key rotation after its bundle).
-  for (int round = 0; round < 5 && !http_.unanswered(firstLiveRequest_).empty(); ++round) {
+  // Work that was hung up may ask again (a key rotation after its bundle),
+  // and so may work whose answers were given but not yet taken: each round
+  // lets them run before it looks.
+  for (int round = 0; round < 5; ++round) {
+    for (int turn = 0; turn < 20; ++turn) QCoreApplication::processEvents();
+    if (http_.unanswered(firstLiveRequest_).empty()) break;
     ended = true;
     endOpenRequests(firstLiveRequest_);
-    for (int turn = 0; turn < 20; ++turn) QCoreApplication::processEvents();
   }
   return ended;
 }
@@ -46,8 +49,10 @@ bool AppStateTest::endOpenRequestsUntilQuiet() {
 void AppStateTest::closeState() {
   await(state_->shutdown());
   // Work that the last save let go on (a key rotation posting its new key)
-  // ends while the state lives, and what it changed is saved before it goes.
-  if (endOpenRequestsUntilQuiet()) await(state_->flush());
+  // ends while the state lives, and what it changed is saved before it goes;
+  // that save turns the event loop, where the work may ask again (the next
+  // friend's key).
+  for (int round = 0; round < 5 && endOpenRequestsUntilQuiet(); ++round) await(state_->flush());
   state_.reset();
 }
 
