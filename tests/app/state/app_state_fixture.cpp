@@ -30,6 +30,7 @@ void AppStateTest::endOpenRequests(std::size_t first) {
 AppStateTest::~AppStateTest() {
   files_.heal();
   closeState();
+  killedStores_.clear();
 }
 
 bool AppStateTest::endOpenRequestsUntilQuiet() {
@@ -102,11 +103,13 @@ void AppStateTest::crash() {
   // Never destroyed: nothing of a killed process runs again, not even its
   // destructors. Kept reachable from lists that are never freed, so the leak
   // checker does not count what is left on purpose: also the requests it
-  // left unanswered, which hold the work that waits for them.
+  // left unanswered, which hold the work that waits for them. Only its store
+  // is closed, at the test's end, as the system closes a killed process's
+  // files (the leak checker counts SQLCipher pages of one left open as lost).
   static auto* const killed = new std::vector<const void*>;
   static auto* const killedWaits = new std::vector<std::shared_ptr<FakeHttpTransport::Pending>>;
   killed->push_back(state_.release());
-  killed->push_back(store_.release());
+  killedStores_.push_back(std::move(store_));
   for (std::shared_ptr<FakeHttpTransport::Pending>& open : http_.unanswered()) killedWaits->push_back(std::move(open));
   firstLiveRequest_ = http_.startedCount();
   store_ = std::make_unique<LocalStore>(folder_.path(), files_);
