@@ -1,6 +1,7 @@
 #include "chat/emoji_sheet_item.h"
 
 #include <QFuture>
+#include <QFutureWatcher>
 #include <QGuiApplication>
 #include <QPromise>
 #include <QQuickWindow>
@@ -90,7 +91,14 @@ void EmojiSheetItem::makeSheet() {
     promise->addResult(emojiSheet(glyphs, side, folder));
     promise->finish();
   });
-  future.then(this, [this, asked, side](const QImage& sheet) { takeSheet(sheet, side, asked); });
+  // A watcher of the item's own rather than then(this, ...): Qt 6.4 asserts
+  // when a continuation's context went before the future finished.
+  auto* watcher = new QFutureWatcher<QImage>(this);
+  connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, asked, side] {
+    takeSheet(watcher->result(), side, asked);
+    watcher->deleteLater();
+  });
+  watcher->setFuture(future);
 }
 
 void EmojiSheetItem::takeSheet(const QImage& sheet, int side, quint64 asked) {

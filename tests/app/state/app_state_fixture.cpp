@@ -30,15 +30,19 @@ void AppStateTest::endOpenRequests(std::size_t first) {
 AppStateTest::~AppStateTest() {
   files_.heal();
   closeState();
+  killedStores_.clear();
 }
 
 bool AppStateTest::endOpenRequestsUntilQuiet() {
   bool ended = false;
-  // Work that was hung up may ask again (a key rotation after its bundle).
-  for (int round = 0; round < 5 && !http_.unanswered(firstLiveRequest_).empty(); ++round) {
+  // Work that was hung up may ask again (a key rotation after its bundle),
+  // and so may work whose answers were given but not yet taken: each round
+  // lets them run before it looks.
+  for (int round = 0; round < 5; ++round) {
+    for (int turn = 0; turn < 20; ++turn) QCoreApplication::processEvents();
+    if (http_.unanswered(firstLiveRequest_).empty()) break;
     ended = true;
     endOpenRequests(firstLiveRequest_);
-    for (int turn = 0; turn < 20; ++turn) QCoreApplication::processEvents();
   }
   return ended;
 }
@@ -46,8 +50,10 @@ bool AppStateTest::endOpenRequestsUntilQuiet() {
 void AppStateTest::closeState() {
   await(state_->shutdown());
   // Work that the last save let go on (a key rotation posting its new key)
-  // ends while the state lives, and what it changed is saved before it goes.
-  if (endOpenRequestsUntilQuiet()) await(state_->flush());
+  // ends while the state lives, and what it changed is saved before it goes;
+  // that save turns the event loop, where the work may ask again (the next
+  // friend's key).
+  for (int round = 0; round < 5 && endOpenRequestsUntilQuiet(); ++round) await(state_->flush());
   state_.reset();
 }
 
@@ -97,11 +103,13 @@ void AppStateTest::crash() {
   // Never destroyed: nothing of a killed process runs again, not even its
   // destructors. Kept reachable from lists that are never freed, so the leak
   // checker does not count what is left on purpose: also the requests it
-  // left unanswered, which hold the work that waits for them.
+  // left unanswered, which hold the work that waits for them. Only its store
+  // is closed, at the test's end, as the system closes a killed process's
+  // files (the leak checker counts SQLCipher pages of one left open as lost).
   static auto* const killed = new std::vector<const void*>;
   static auto* const killedWaits = new std::vector<std::shared_ptr<FakeHttpTransport::Pending>>;
   killed->push_back(state_.release());
-  killed->push_back(store_.release());
+  killedStores_.push_back(std::move(store_));
   for (std::shared_ptr<FakeHttpTransport::Pending>& open : http_.unanswered()) killedWaits->push_back(std::move(open));
   firstLiveRequest_ = http_.startedCount();
   store_ = std::make_unique<LocalStore>(folder_.path(), files_);

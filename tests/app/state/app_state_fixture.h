@@ -121,6 +121,8 @@ class AppStateTest : public ::testing::Test {
   FakeResolver resolver_;
   bool online_ = true;
   std::unique_ptr<LocalStore> store_;
+  // Those of the states crash() left, closed when the test ends.
+  std::vector<std::unique_ptr<LocalStore>> killedStores_;
   std::unique_ptr<AppState> state_;
   int notifications_ = 0;
 

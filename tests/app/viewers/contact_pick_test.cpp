@@ -1,9 +1,10 @@
 #include "mobile/pickers/contact_pick_model.h"
 
 #include <gtest/gtest.h>
-#include <qcoro/qcorosignal.h>
-
 #include <QCoreApplication>
+#include <optional>
+
+#include "relay_client/one_shot.h"
 
 namespace velaro::app::testing {
 namespace VELARO_FILE_SCOPE {
@@ -99,7 +100,7 @@ TEST(ContactPick, WithNothingShownSelectAllDoesNothing) {
 // while it runs, a step that declines leaves the ticks, one that accepts
 // closes with them.
 TEST(ContactPick, ADoneStepKeepsThePageUntilItSaysToClose) {
-  QObject gate;  // a change of its name ends the step
+  std::optional<OneShot<bool>> step;  // set: the running step ends
   QList<QStringList> asked;
   bool close = false;
   ContactPickModel model({.candidates = many(3),
@@ -108,7 +109,9 @@ TEST(ContactPick, ADoneStepKeepsThePageUntilItSaysToClose) {
                             QStringList sids;
                             for (const FriendPtr& contact : friends) sids.append(contact->sid);
                             asked.append(sids);
-                            co_await qCoro(&gate, &QObject::objectNameChanged);
+                            const OneShot<bool> answer;
+                            step = answer;
+                            co_await answer;
                             co_return close;
                           }});
   model.toggle("S-02");
@@ -118,7 +121,7 @@ TEST(ContactPick, ADoneStepKeepsThePageUntilItSaysToClose) {
   EXPECT_FALSE(model.canFinish()) << "while the step runs";
   model.done();
   EXPECT_EQ(asked.size(), 1) << "a second tap starts nothing";
-  gate.setObjectName("declined");
+  step->set(true);
   QCoreApplication::processEvents();
   EXPECT_TRUE(model.isOpen());
   EXPECT_TRUE(model.canFinish());
@@ -126,7 +129,7 @@ TEST(ContactPick, ADoneStepKeepsThePageUntilItSaysToClose) {
 
   close = true;
   model.done();
-  gate.setObjectName("accepted");
+  step->set(true);
   QCoreApplication::processEvents();
   EXPECT_FALSE(model.isOpen());
   ASSERT_TRUE(model.result().has_value());

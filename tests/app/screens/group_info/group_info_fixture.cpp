@@ -37,7 +37,11 @@ FriendPtr GroupInfoTest::keyedFriend(const QString& sid, const QString& name) {
   FriendPtr contact = addFriend(*account_, sid);
   contact->nickname = name;
   contact->peerFkPub = QByteArray(32, 'k');
-  contact->myFk = FkKeys{.pub = QByteArray(32, 'p')};
+  // Fresh keys, refreshed just now: no key rotation or refresh starts when
+  // the test's end hangs up the relay, to be left waiting as the state goes.
+  const std::int64_t now = state().nowSeconds();
+  contact->myFk = FkKeys{.pub = QByteArray(32, 'p'), .expires = now + 30 * 86'400};
+  contact->lastRefresh = now;
   return contact;
 }
 
