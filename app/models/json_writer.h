@@ -44,6 +44,20 @@ class JsonTextWriter {
     firstKey_ = true;
   }
   void key(std::string_view name);
+  // A key whose name is plain ASCII with nothing to escape, as the names of
+  // the models' tables are: copied as it is.
+  [[gnu::always_inline]] void plainKey(std::string_view name) {
+    room(name.size() + 4);
+    char* out = at_;
+    *out = ',';
+    out += firstKey_ ? 0 : 1;
+    firstKey_ = false;
+    *out++ = '"';
+    std::memcpy(out, name.data(), name.size());
+    out += name.size();
+    std::memcpy(out, "\":", 2);
+    at_ = out + 2;
+  }
   void endObject() { put('}'); }
 
   QByteArray finish() {

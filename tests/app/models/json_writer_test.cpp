@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "models/json_codec.h"
+#include "models/json_keys.h"
 
 namespace velaro::app::models {
 namespace VELARO_FILE_SCOPE {
@@ -90,11 +91,12 @@ TEST(JsonWriter, WritesWhatDumpWritesForTrickyValues) {
       Json(Json::value_t::discarded),
   };
   for (const Json& value : values) EXPECT_EQ(written(value), dumped(value)) << dumped(value);
-  // Texts are read eight bytes at a time: a byte to escape or check at
-  // every place of such a word.
-  for (const char* special : {"\"", "\\", "\x1f", "\x7f", "\x80", "\xc3\xa9", "\xf0\x9f\x98\x80"}) {
-    for (std::size_t at = 0; at <= 17; ++at) {
-      const Json text(std::string(at, 'a') + special + std::string(17 - at, 'b'));
+  // Texts are read sixteen bytes at a time and their last few eight at a
+  // time: a byte to escape or check at every place of such a group, in the
+  // first and a later one, before the end or in the last few.
+  for (const char* special : {"\"", "\\", "\x1f", "\x20", "\x7f", "\x80", "\xc3\xa9", "\xf0\x9f\x98\x80"}) {
+    for (std::size_t at = 0; at <= 40; ++at) {
+      const Json text(std::string(at, 'a') + special + std::string(40 - at, 'b'));
       EXPECT_EQ(written(text), dumped(text)) << dumped(text);
     }
   }
@@ -106,11 +108,13 @@ TEST(JsonWriter, WritesAHeldTextAsTheJsonOfItsUtf8) {
   const QString lone = QString(QChar(0xd800)) + "after";
   std::vector<QString> texts = {"", "0190d6c4-8a2b-7c3d-9e4f-100000000000", "é", "看过", "😀", lone,
                                 QString(300, u'x') + "é", QString(300, u'x') + "\n"};
-  // Units go across eight at a time: one to escape or to write as UTF-8 at
-  // every place of such a group.
-  for (const QStringView special : {u"\"", u"\\", u"\x1f", u"\x7f", u"\x80", u"é", u"\xff", u"€", u"😀"}) {
-    for (qsizetype at = 0; at <= 17; ++at) {
-      texts.push_back(QString(at, u'a').append(special).append(QString(17 - at, u'b')));
+  // Units go across sixteen at a time, the last few eight at a time: one to
+  // escape or to write as UTF-8 at every place of such a group. Units from
+  // 0x100 and from 0x8000 whose low byte alone is plain or one to escape.
+  for (const QStringView special : {u"\"", u"\\", u"\x1f", u"\x20", u"\x7f", u"\x80", u"é", u"\xff", u"€",
+                                    u"\u0122", u"\u0141", u"\u8022", u"\uff41", u"😀"}) {
+    for (qsizetype at = 0; at <= 40; ++at) {
+      texts.push_back(QString(at, u'a').append(special).append(QString(40 - at, u'b')));
     }
   }
   for (const QString& text : texts) {
@@ -261,6 +265,24 @@ TEST(JsonWriter, WritesWhatDumpWritesForGeneratedDocuments) {
   // Both paths were taken: most documents write, some are refused.
   EXPECT_GT(refused, 20);
   EXPECT_LT(refused, 2'500);
+}
+
+// A table's names are copied as they are when nothing in them needs an
+// escape; the others go through the writer's text.
+struct Named {
+  QString text;
+  std::int64_t number = 0;
+  bool flag = false;
+};
+
+TEST(JsonWriter, WritesATablesNamesAsTheJsonOfItsKeys) {
+  static constexpr auto keys = std::tuple{
+      key<Always>("plain", &Named::text),     key<Always>("quo\"te", &Named::number),
+      key<Always>("back\\slash", &Named::flag), key<Always>("tab\t", &Named::text),
+      key<Always>("\xc3\xa9t\xc3\xa9", &Named::number), key<Always>("", &Named::flag),
+      key<Always>("~\x7f", &Named::text)};
+  const Named record{.text = "a \"text\"", .number = -12, .flag = true};
+  EXPECT_EQ(writeObjectText(record, keys).toStdString(), writeObject(record, keys).dump());
 }
 
 }  // namespace VELARO_FILE_SCOPE
