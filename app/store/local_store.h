@@ -132,9 +132,13 @@ class LocalStore {
   // sealed with the thread's history key.
   QCoro::Task<void> appendMessage(QString identity, QString account, QString conversation, const SecretBytes& key,
                                   const Json& record, LogFlush flush = LogFlush::now);
-  // The same line for the message's record, written without its Json.
-  QCoro::Task<void> appendMessage(QString identity, QString account, QString conversation, const SecretBytes& key,
-                                  const models::Message& message, LogFlush flush = LogFlush::now);
+  // The same line for the message's record, written without its Json. The
+  // application appends every message it shows, so this append has no
+  // coroutine frame of its own: it is awaited as a task is (done once its
+  // line is on the device, throwing what went wrong), or turned into one.
+  class LineAppend;
+  LineAppend appendMessage(const QString& identity, const QString& account, const QString& conversation,
+                           const SecretBytes& key, const models::Message& message, LogFlush flush = LogFlush::now);
   // Flushes the lines appended for later to the device, each log's in its
   // write queue after the appends queued before. Answers the logs whose lines
   // since their last flush may be lost: their flush failed, now or before,
@@ -270,17 +274,6 @@ class LocalStore {
   // The file-name hash of an identity id or a log's name, remembered: every
   // append needs both.
   const QString& remembered(const QString& text) const;
-  struct LogBatch;
-  // An append awaiting its batch; it waits in the append's own frame.
-  // It throws the batch's failure when resumed.
-  struct BatchWaiter {
-    std::shared_ptr<LogBatch> batch;
-    std::coroutine_handle<> append;
-    BatchWaiter* next = nullptr;
-    bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> waiting);
-    void await_resume() const;
-  };
   // Lines for one log appended with one flush to the device; every append of
   // the batch awaits it, in the order they came, and sees its failure.
   struct LogBatch {
@@ -290,8 +283,10 @@ class LocalStore {
     qsizetype lastLineAt = 0;
     // Whether one of its appends wants its line on the device at once.
     bool flush = false;
-    BatchWaiter* first = nullptr;
-    BatchWaiter* last = nullptr;
+    // Once it was written or failed: an append awaited later is done at once.
+    bool written = false;
+    LineAppend* first = nullptr;
+    LineAppend* last = nullptr;
     std::exception_ptr failure;
     // Empty again for the next batch of its write step, keeping the room
     // its lines and records took unless that is large.
@@ -324,7 +319,7 @@ class LocalStore {
   static bool writing(const LogPlace& place);
   // Seals the record's text into the next batch of its log, after the live
   // check: the append awaits what this gives.
-  BatchWaiter appendRecord(const QString& identity, const QString& account, const QString& conversation,
+  LineAppend appendRecord(const QString& identity, const QString& account, const QString& conversation,
                            const SecretBytes& key, QByteArray plaintext, models::KeyRole role, LogFlush flush);
   // The batch the sealed record's line went into, with a write step queued
   // for it when the log has none.
@@ -411,6 +406,30 @@ class LocalStore {
   QHash<LogKey, LogPlace> logPlaces_;
   // The place last used, until the next is remembered.
   LogPlace* lastPlace_ = nullptr;
+};
+
+class LocalStore::LineAppend {
+ public:
+  // Moved only before it is awaited: an awaiting append is found through it.
+  LineAppend(LineAppend&&) noexcept = default;
+  LineAppend& operator=(LineAppend&&) = delete;
+
+  bool await_ready() const noexcept;
+  void await_suspend(std::coroutine_handle<> waiting);
+  void await_resume() const;
+  // A task that awaits it, for a caller that keeps its appends as tasks.
+  operator QCoro::Task<void>() &&;
+
+ private:
+  friend class LocalStore;
+  explicit LineAppend(std::shared_ptr<LogBatch> batch) : batch_(std::move(batch)) {}
+  explicit LineAppend(std::exception_ptr failure) : failure_(std::move(failure)) {}
+
+  std::shared_ptr<LogBatch> batch_;
+  // What failed before the line joined a batch.
+  std::exception_ptr failure_;
+  std::coroutine_handle<> waiting_;
+  LineAppend* next_ = nullptr;
 };
 
 }  // namespace velaro::app

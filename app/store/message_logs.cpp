@@ -58,6 +58,8 @@ Json objectFromPlaintext(QByteArrayView plaintext) {
   return std::move(*parsed);
 }
 
+QCoro::Task<void> awaited(LocalStore::LineAppend append) { co_await std::move(append); }
+
 void refuseUnlikeRecord(QByteArrayView plaintext) {
   if (!looksLikeRecord(plaintext)) throw models::JsonError(models::JsonError::Kind::type, "not a JSON object");
 }
@@ -127,14 +129,20 @@ QCoro::Task<void> LocalStore::appendMessage(QString identity, QString account, Q
   co_await appendRecord(identity, account, conversation, key, std::move(plaintext), role, flush);
 }
 
-QCoro::Task<void> LocalStore::appendMessage(QString identity, QString account, QString conversation,
-                                            const SecretBytes& key, const models::Message& message, LogFlush flush) {
-  checkLive(identity);
-  co_await appendRecord(identity, account, conversation, key, models::messageJsonText(message),
+LocalStore::LineAppend LocalStore::appendMessage(const QString& identity, const QString& account,
+                                                 const QString& conversation, const SecretBytes& key,
+                                                 const models::Message& message, LogFlush flush) {
+  // As a task would, it fails when awaited.
+  try {
+    checkLive(identity);
+    return appendRecord(identity, account, conversation, key, models::messageJsonText(message),
                         models::keyRoleOf(message), flush);
+  } catch (...) {
+    return LineAppend(std::current_exception());
+  }
 }
 
-LocalStore::BatchWaiter LocalStore::appendRecord(const QString& identity, const QString& account,
+LocalStore::LineAppend LocalStore::appendRecord(const QString& identity, const QString& account,
                                                  const QString& conversation, const SecretBytes& key,
                                                  QByteArray plaintext, models::KeyRole role, LogFlush flush) {
   LogPlace& place = logPlace(identity, account, conversation);
@@ -142,7 +150,7 @@ LocalStore::BatchWaiter LocalStore::appendRecord(const QString& identity, const 
   if (!writing(place) && !openLogs_.contains(place.path)) makeFolder(identityDir(identity));
   // A record that does not seal leaves the batch as it was.
   const QByteArray sealed = cipher_.seal(key, place.label, plaintext);
-  return BatchWaiter{batchWithLine(place, sealed, std::move(plaintext), role, flush)};
+  return LineAppend(batchWithLine(place, sealed, std::move(plaintext), role, flush));
 }
 
 bool LocalStore::writing(const LogPlace& place) { return place.writer && place.writer->open; }
@@ -167,15 +175,20 @@ std::shared_ptr<LocalStore::LogBatch> LocalStore::batchWithLine(LogPlace& place,
   return batch;
 }
 
-void LocalStore::BatchWaiter::await_suspend(std::coroutine_handle<> waiting) {
-  append = waiting;
-  (batch->last ? batch->last->next : batch->first) = this;
-  batch->last = this;
+bool LocalStore::LineAppend::await_ready() const noexcept { return !batch_ || batch_->written; }
+
+void LocalStore::LineAppend::await_suspend(std::coroutine_handle<> waiting) {
+  waiting_ = waiting;
+  (batch_->last ? batch_->last->next_ : batch_->first) = this;
+  batch_->last = this;
 }
 
-void LocalStore::BatchWaiter::await_resume() const {
-  if (batch->failure) std::rethrow_exception(batch->failure);
+void LocalStore::LineAppend::await_resume() const {
+  if (failure_) std::rethrow_exception(failure_);
+  if (batch_->failure) std::rethrow_exception(batch_->failure);
 }
+
+LocalStore::LineAppend::operator QCoro::Task<void>() && { return awaited(std::move(*this)); }
 
 QCoro::Task<void> LocalStore::writeLog(QString path, std::shared_ptr<LogWriter> writer) {
   // The appends of this turn of the event loop join the first batch.
@@ -188,11 +201,12 @@ QCoro::Task<void> LocalStore::writeLog(QString path, std::shared_ptr<LogWriter> 
     }
     std::shared_ptr<LogBatch> batch = std::exchange(writer->next, nullptr);
     writeBatch(path, writer->key, *batch);
+    batch->written = true;
     // What those answered append next goes into the next batch of this step.
-    for (BatchWaiter* waiter = batch->first; waiter;) {
+    for (LineAppend* waiter = batch->first; waiter;) {
       // Gone with its frame once resumed.
-      BatchWaiter* const next = waiter->next;
-      waiter->append.resume();
+      LineAppend* const next = waiter->next_;
+      waiter->waiting_.resume();
       waiter = next;
     }
     if (batch.use_count() == 1) {
@@ -230,6 +244,7 @@ void LocalStore::LogBatch::reuse() {
   summary.clear();
   lastLineAt = 0;
   flush = false;
+  written = false;
   first = last = nullptr;
   failure = nullptr;
 }
