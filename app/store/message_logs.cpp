@@ -223,7 +223,8 @@ void LocalStore::writeBatch(const QString& path, const LogKey& key, LogBatch& ba
     // A flush takes the lines that waited for one along.
     if (batch.flush) {
       unflushedLogs_.remove(path);
-    } else {
+    } else if (!unflushedLogs_.contains(path)) {
+      // Looked up first: mostly it waits already, and a lookup costs less.
       unflushedLogs_.insert(path, key);
     }
     summedUp(path, start, batch);
