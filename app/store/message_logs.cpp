@@ -60,6 +60,12 @@ Json objectFromPlaintext(QByteArrayView plaintext) {
 
 QCoro::Task<void> awaited(LocalStore::LineAppend append) { co_await std::move(append); }
 
+// Equal texts, known at once when they share their bytes, as a log's path
+// and names asked for again mostly do.
+bool sameText(const QString& a, const QString& b) {
+  return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
+}
+
 void refuseUnlikeRecord(QByteArrayView plaintext) {
   if (!looksLikeRecord(plaintext)) throw models::JsonError(models::JsonError::Kind::type, "not a JSON object");
 }
@@ -102,8 +108,8 @@ QString LocalStore::convName(const QString& account, const QString& conversation
 LocalStore::LogPlace& LocalStore::logPlace(const QString& identity, const QString& account,
                                            const QString& conversation) {
   // Appends mostly come in a row for one conversation.
-  if (lastPlace_ && lastPlace_->key.identity == identity && lastPlace_->key.account == account &&
-      lastPlace_->key.conversation == conversation) {
+  if (lastPlace_ && sameText(lastPlace_->key.identity, identity) && sameText(lastPlace_->key.account, account) &&
+      sameText(lastPlace_->key.conversation, conversation)) {
     return *lastPlace_;
   }
   LogKey key{identity, account, conversation};
@@ -252,7 +258,7 @@ void LocalStore::LogBatch::reuse() {
 
 void LocalStore::summedUp(const QString& path, qint64 start, LogBatch& batch) {
   // A batch mostly goes to the log of the one before.
-  if (!lastSummary_ || lastSummary_->first != path) {
+  if (!lastSummary_ || !sameText(lastSummary_->first, path)) {
     const auto found = summaries_.find(path);
     if (found == summaries_.end()) return;
     lastSummary_ = &*found;
@@ -266,9 +272,9 @@ void LocalStore::summedUp(const QString& path, qint64 start, LogBatch& batch) {
     return;
   }
   known->second.summary->extend(batch.summary, start);
-  // A copy: the batch's bytes are reused.
-  known->second.summary->coverage().coverCopy(start + batch.lines.size(), start + batch.lastLineAt,
-                                              QByteArrayView(batch.lines).sliced(batch.lastLineAt));
+  // The batch's bytes are reused: its lines are taken or copied.
+  known->second.summary->coverage().coverLastOf(start + batch.lines.size(), start + batch.lastLineAt, batch.lines,
+                                                batch.lastLineAt);
   known->second.changed = true;
 }
 
@@ -283,7 +289,7 @@ void LocalStore::closeWriter(const QString& path) {
 
 LineFile& LocalStore::openLog(const QString& path) {
   // A batch mostly goes to the log of the one before.
-  if (!lastLog_ || lastLog_->first != path) {
+  if (!lastLog_ || !sameText(lastLog_->first, path)) {
     auto found = openLogs_.find(path);
     if (found == openLogs_.end()) {
       if (openLogs_.size() >= kOpenLogs) {
