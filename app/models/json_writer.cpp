@@ -157,7 +157,35 @@ std::size_t sequenceLength(std::string_view text, std::size_t at) {
   return length;
 }
 
+// The eight decimal digits of a number below 10^8, leading zeros kept, in
+// the order they are written (little-endian): the number split into two
+// halves of four digits, those into pairs, the pairs into digits, each step
+// in all lanes of the word at once by multiplying with a reciprocal.
+std::uint64_t eightDigits(std::uint32_t number) {
+  const std::uint64_t halves = (number / 10'000) | (std::uint64_t{number % 10'000} << 32);
+  const std::uint64_t hundreds = ((halves * 10'486) >> 20) & 0x0000007f0000007f;
+  const std::uint64_t pairs = hundreds | ((halves - hundreds * 100) << 16);
+  const std::uint64_t tens = ((pairs * 103) >> 10) & 0x000f000f000f000f;
+  return (tens | ((pairs - tens * 10) << 8)) + 0x3030303030303030;
+}
+
 }  // namespace
+
+char* JsonTextWriter::longDigits(char* out, std::uint64_t number) {
+  const std::uint64_t high = number / 100'000'000;
+  const auto low = static_cast<std::uint32_t>(number % 100'000'000);
+  out = high >= 100'000'000 ? longDigits(out, high) : std::to_chars(out, out + 24, high).ptr;
+  if constexpr (std::endian::native == std::endian::little) {
+    const std::uint64_t digits = eightDigits(low);
+    std::memcpy(out, &digits, 8);
+  } else {
+    // The leading one of 10^8 keeps the zeros.
+    char nine[9];
+    std::to_chars(nine, nine + 9, low + 100'000'000U);
+    std::memcpy(out, nine + 1, 8);
+  }
+  return out + 8;
+}
 
 void JsonTextWriter::grow(std::size_t bytes) {
   const qsizetype used = at_ - text_.data();

@@ -83,8 +83,15 @@ class JsonTextWriter {
   template <class Integer>
   void integerOf(Integer number) {
     room(24);
-    at_ = std::to_chars(at_, end_, number).ptr;
+    // A time in milliseconds has thirteen digits: eight at once.
+    if (number >= 100'000'000) {
+      at_ = longDigits(at_, static_cast<std::uint64_t>(number));
+    } else {
+      at_ = std::to_chars(at_, end_, number).ptr;
+    }
   }
+  // The digits of a number from 10^8, as to_chars writes them.
+  static char* longDigits(char* out, std::uint64_t number);
   void real(double number);
 
   // A record's text mostly fits at once.

@@ -102,6 +102,30 @@ TEST(JsonWriter, WritesWhatDumpWritesForTrickyValues) {
   }
 }
 
+// Numbers from 10^8 are written eight digits at once: every length, the
+// digits around each step, zeros inside, and the largest of each type.
+TEST(JsonWriter, WritesEveryIntegerAsDumpDoes) {
+  std::vector<std::uint64_t> numbers{std::numeric_limits<std::uint64_t>::max(),
+                                     std::numeric_limits<std::int64_t>::max(), 100'000'000'000'000'000,
+                                     1'750'000'000'123, 1'000'000'000'000'000'001, 12'345'678'987'654'321};
+  for (std::uint64_t power = 1; power <= 10'000'000'000'000'000'000U; power *= 10) {
+    for (const std::uint64_t near : {power - 1, power, power + 1, power * 9 + 99'999'999, power + 10'000'000}) {
+      numbers.push_back(near);
+    }
+    if (power > std::numeric_limits<std::uint64_t>::max() / 10) break;
+  }
+  std::mt19937_64 random(20'261'218);
+  for (int n = 0; n < 2'000; ++n) numbers.push_back(random() >> (random() % 64));
+  for (const std::uint64_t number : numbers) {
+    EXPECT_EQ(written(Json(number)), dumped(Json(number)));
+    if (number <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+      const auto signedNumber = static_cast<std::int64_t>(number);
+      EXPECT_EQ(written(Json(signedNumber)), dumped(Json(signedNumber)));
+      EXPECT_EQ(written(Json(-signedNumber)), dumped(Json(-signedNumber)));
+    }
+  }
+}
+
 // A record that writes its keys itself hands its texts over as they are
 // held; each must come out as the Json of its toStdString would.
 TEST(JsonWriter, WritesAHeldTextAsTheJsonOfItsUtf8) {
