@@ -305,6 +305,9 @@ class LocalStore {
     // Appends go to it until it ends or another step is queued for the log,
     // so steps keep their order.
     bool open = true;
+    // The count of logs that had stopped waiting for a flush when its log
+    // last began to wait: while the count stays, it waits still.
+    quint64 waitingSince = 0;
   };
   // The path and sealing label of a conversation's log, remembered: every
   // append needs both, and they never change. Its latest write step beside.
@@ -326,7 +329,7 @@ class LocalStore {
   std::shared_ptr<LogBatch> batchWithLine(LogPlace& place, const QByteArray& sealed, QByteArray plaintext,
                                           models::KeyRole role, LogFlush flush);
   QCoro::Task<void> writeLog(QString path, std::shared_ptr<LogWriter> writer);
-  void writeBatch(const QString& path, const LogKey& key, LogBatch& batch);
+  void writeBatch(const QString& path, LogWriter& writer, LogBatch& batch);
   // The log's summary follows the batch written from `start`.
   void summedUp(const QString& path, qint64 start, LogBatch& batch);
   // The log changed in a way its summary cannot follow.
@@ -399,6 +402,9 @@ class LocalStore {
   // whose flush failed.
   QHash<QString, LogKey> unflushedLogs_;
   QHash<QString, LogKey> lostLogs_;
+  // How many times logs stopped waiting for a flush (from 1), which spares a
+  // write step the lookup of its log among them after each batch.
+  quint64 logsNoLongerUnflushed_ = 1;
   quint64 logUses_ = 0;
   // The log last used of those held open, until any of them is closed.
   std::pair<const QString, OpenLog>* lastLog_ = nullptr;

@@ -206,7 +206,7 @@ QCoro::Task<void> LocalStore::writeLog(QString path, std::shared_ptr<LogWriter> 
       inRow = 1;
     }
     std::shared_ptr<LogBatch> batch = std::exchange(writer->next, nullptr);
-    writeBatch(path, writer->key, *batch);
+    writeBatch(path, *writer, *batch);
     batch->written = true;
     // What those answered append next goes into the next batch of this step.
     for (LineAppend* waiter = batch->first; waiter;) {
@@ -223,15 +223,16 @@ QCoro::Task<void> LocalStore::writeLog(QString path, std::shared_ptr<LogWriter> 
   if (writer->open) closeWriter(path);
 }
 
-void LocalStore::writeBatch(const QString& path, const LogKey& key, LogBatch& batch) {
+void LocalStore::writeBatch(const QString& path, LogWriter& writer, LogBatch& batch) {
   try {
     const qint64 start = openLog(path).append(batch.lines, batch.flush);
     // A flush takes the lines that waited for one along.
     if (batch.flush) {
       unflushedLogs_.remove(path);
-    } else if (!unflushedLogs_.contains(path)) {
-      // Looked up first: mostly it waits already, and a lookup costs less.
-      unflushedLogs_.insert(path, key);
+      ++logsNoLongerUnflushed_;
+    } else if (writer.waitingSince != logsNoLongerUnflushed_) {
+      unflushedLogs_.insert(path, writer.key);
+      writer.waitingSince = logsNoLongerUnflushed_;
     }
     summedUp(path, start, batch);
   } catch (...) {
@@ -325,6 +326,7 @@ void LocalStore::closeLogsIn(const QString& folder) {
   });
   const auto inFolder = [&prefix](QHash<QString, LogKey>::iterator log) { return log.key().startsWith(prefix); };
   unflushedLogs_.removeIf(inFolder);
+  ++logsNoLongerUnflushed_;
   lostLogs_.removeIf(inFolder);
   lastSummary_ = nullptr;
   std::erase_if(summaries_, [&prefix](const auto& log) { return log.first.startsWith(prefix); });
@@ -351,6 +353,7 @@ void LocalStore::flushOpenLog(const QString& path, LineFile& file) {
   if (waiting == unflushedLogs_.end()) return;
   const LogKey key = waiting.value();
   unflushedLogs_.erase(waiting);
+  ++logsNoLongerUnflushed_;
   try {
     file.flush();
   } catch (const std::exception& failure) {
@@ -362,6 +365,7 @@ void LocalStore::flushOpenLog(const QString& path, LineFile& file) {
 
 void LocalStore::forgetUnflushed(const QString& path) {
   unflushedLogs_.remove(path);
+  ++logsNoLongerUnflushed_;
   lostLogs_.remove(path);
 }
 
