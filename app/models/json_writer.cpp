@@ -59,8 +59,8 @@ std::uint64_t eightAsciiUnits(const char16_t* in) {
 // The places among sixteen bytes that a text cannot keep as they are, one
 // bit each: below 0x20 or from 0x80 (both below 0x20 when signed), '"', '\'.
 unsigned notPlain(__m128i bytes) {
-  const __m128i special = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')),
-                                       _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\')));
+  const __m128i special =
+      _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\')));
   return static_cast<unsigned>(
       _mm_movemask_epi8(_mm_or_si128(_mm_cmplt_epi8(bytes, _mm_set1_epi8(0x20)), special)));
 }

@@ -138,7 +138,8 @@ class LocalStore {
   // line is on the device, throwing what went wrong), or turned into one.
   class LineAppend;
   LineAppend appendMessage(const QString& identity, const QString& account, const QString& conversation,
-                           const SecretBytes& key, const models::Message& message, LogFlush flush = LogFlush::now);
+                           const SecretBytes& key, const models::Message& message,
+                           LogFlush flush = LogFlush::now);
   // Flushes the lines appended for later to the device, each log's in its
   // write queue after the appends queued before. Answers the logs whose lines
   // since their last flush may be lost: their flush failed, now or before,
@@ -323,7 +324,7 @@ class LocalStore {
   // Seals the record's text into the next batch of its log, after the live
   // check: the append awaits what this gives.
   LineAppend appendRecord(const QString& identity, const QString& account, const QString& conversation,
-                           const SecretBytes& key, QByteArray plaintext, models::KeyRole role, LogFlush flush);
+                          const SecretBytes& key, QByteArray plaintext, models::KeyRole role, LogFlush flush);
   // The batch the sealed record's line went into, with a write step queued
   // for it when the log has none.
   std::shared_ptr<LogBatch> batchWithLine(LogPlace& place, const QByteArray& sealed, QByteArray plaintext,

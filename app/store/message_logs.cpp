@@ -108,8 +108,8 @@ QString LocalStore::convName(const QString& account, const QString& conversation
 LocalStore::LogPlace& LocalStore::logPlace(const QString& identity, const QString& account,
                                            const QString& conversation) {
   // Appends mostly come in a row for one conversation.
-  if (lastPlace_ && sameText(lastPlace_->key.identity, identity) && sameText(lastPlace_->key.account, account) &&
-      sameText(lastPlace_->key.conversation, conversation)) {
+  if (lastPlace_ && sameText(lastPlace_->key.identity, identity) &&
+      sameText(lastPlace_->key.account, account) && sameText(lastPlace_->key.conversation, conversation)) {
     return *lastPlace_;
   }
   LogKey key{identity, account, conversation};
@@ -149,8 +149,8 @@ LocalStore::LineAppend LocalStore::appendMessage(const QString& identity, const 
 }
 
 LocalStore::LineAppend LocalStore::appendRecord(const QString& identity, const QString& account,
-                                                 const QString& conversation, const SecretBytes& key,
-                                                 QByteArray plaintext, models::KeyRole role, LogFlush flush) {
+                                                const QString& conversation, const SecretBytes& key,
+                                                QByteArray plaintext, models::KeyRole role, LogFlush flush) {
   LogPlace& place = logPlace(identity, account, conversation);
   // An open log or a write step waiting for it had the folder made already.
   if (!writing(place) && !openLogs_.contains(place.path)) makeFolder(identityDir(identity));
@@ -191,7 +191,7 @@ void LocalStore::LineAppend::await_suspend(std::coroutine_handle<> waiting) {
 
 void LocalStore::LineAppend::await_resume() const {
   if (failure_) std::rethrow_exception(failure_);
-  if (batch_->failure) std::rethrow_exception(batch_->failure);
+  if (batch_ && batch_->failure) std::rethrow_exception(batch_->failure);
 }
 
 LocalStore::LineAppend::operator QCoro::Task<void>() && { return awaited(std::move(*this)); }
@@ -274,8 +274,8 @@ void LocalStore::summedUp(const QString& path, qint64 start, LogBatch& batch) {
   }
   known->second.summary->extend(batch.summary, start);
   // The batch's bytes are reused: its lines are taken or copied.
-  known->second.summary->coverage().coverLastOf(start + batch.lines.size(), start + batch.lastLineAt, batch.lines,
-                                                batch.lastLineAt);
+  known->second.summary->coverage().coverLastOf(start + batch.lines.size(), start + batch.lastLineAt,
+                                                batch.lines, batch.lastLineAt);
   known->second.changed = true;
 }
 

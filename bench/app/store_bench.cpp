@@ -119,7 +119,8 @@ void RawOpen(benchmark::State& state) {
 }
 
 QCoro::Task<void> appendAll(LocalStore& store, const SecretBytes& key) {
-  for (const models::Message& record : records()) co_await store.appendMessage(kIdentity, kAccount, kConversation, key, record);
+  for (const models::Message& record : records())
+    co_await store.appendMessage(kIdentity, kAccount, kConversation, key, record);
 }
 
 [[gnu::noinline]] void appendWindow(LocalStore& store, const SecretBytes& key) { await(appendAll(store, key)); }

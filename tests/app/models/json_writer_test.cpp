@@ -106,10 +106,14 @@ TEST(JsonWriter, WritesWhatDumpWritesForTrickyValues) {
 // digits around each step, zeros inside, and the largest of each type.
 TEST(JsonWriter, WritesEveryIntegerAsDumpDoes) {
   std::vector<std::uint64_t> numbers{std::numeric_limits<std::uint64_t>::max(),
-                                     std::numeric_limits<std::int64_t>::max(), 100'000'000'000'000'000,
-                                     1'750'000'000'123, 1'000'000'000'000'000'001, 12'345'678'987'654'321};
+                                     std::numeric_limits<std::int64_t>::max(),
+                                     100'000'000'000'000'000,
+                                     1'750'000'000'123,
+                                     1'000'000'000'000'000'001,
+                                     12'345'678'987'654'321};
   for (std::uint64_t power = 1; power <= 10'000'000'000'000'000'000U; power *= 10) {
-    for (const std::uint64_t near : {power - 1, power, power + 1, power * 9 + 99'999'999, power + 10'000'000}) {
+    for (const std::uint64_t near :
+         {power - 1, power, power + 1, power * 9 + 99'999'999, power + 10'000'000}) {
       numbers.push_back(near);
     }
     if (power > std::numeric_limits<std::uint64_t>::max() / 10) break;
@@ -300,11 +304,13 @@ struct Named {
 };
 
 TEST(JsonWriter, WritesATablesNamesAsTheJsonOfItsKeys) {
-  static constexpr auto keys = std::tuple{
-      key<Always>("plain", &Named::text),     key<Always>("quo\"te", &Named::number),
-      key<Always>("back\\slash", &Named::flag), key<Always>("tab\t", &Named::text),
-      key<Always>("\xc3\xa9t\xc3\xa9", &Named::number), key<Always>("", &Named::flag),
-      key<Always>("~\x7f", &Named::text)};
+  static constexpr auto keys = std::tuple{key<Always>("plain", &Named::text),
+                                          key<Always>("quo\"te", &Named::number),
+                                          key<Always>("back\\slash", &Named::flag),
+                                          key<Always>("tab\t", &Named::text),
+                                          key<Always>("\xc3\xa9t\xc3\xa9", &Named::number),
+                                          key<Always>("", &Named::flag),
+                                          key<Always>("~\x7f", &Named::text)};
   const Named record{.text = "a \"text\"", .number = -12, .flag = true};
   EXPECT_EQ(writeObjectText(record, keys).toStdString(), writeObject(record, keys).dump());
 }

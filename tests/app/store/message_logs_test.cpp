@@ -127,7 +127,8 @@ TEST_F(MessageLogs, AppendsThatJoinedABatchCompleteWhenItsFirstIsNotAwaited) {
 // batch was written, as a task, or not at all, it does what a task does.
 TEST_F(MessageLogs, AMessagesAppendIsAwaitedAsItsTaskWouldBe) {
   const auto message = [](int number) {
-    return models::Message(models::Message::Fields{.id = "m" + QString::number(number), .out = number % 2 == 0,
+    return models::Message(models::Message::Fields{.id = "m" + QString::number(number),
+                                                   .out = number % 2 == 0,
                                                    .at = models::timeFromMilliseconds(1'000 * number),
                                                    .text = "message " + QString::number(number)});
   };
