@@ -5,6 +5,7 @@
 #include <cmath>
 #include <ranges>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -74,11 +75,27 @@ template <class When, class CodecOverride, class Access>
 struct Key {
   const char* name;
   Access access;  // a member pointer, or a callable that returns the field
+  // Known with the table, so that writing the name is a copy.
+  std::size_t length;
+  bool plainName;  // ASCII with nothing to escape
 };
+
+namespace detail {
+
+constexpr bool isPlainAscii(std::string_view name) {
+  for (const char each : name) {
+    const auto byte = static_cast<unsigned char>(each);
+    if (byte < 0x20 || byte >= 0x80 || byte == '"' || byte == '\\') return false;
+  }
+  return true;
+}
+
+}  // namespace detail
 
 template <class When = Always, class CodecOverride = DeducedCodec, class Access>
 constexpr Key<When, CodecOverride, Access> key(const char* name, Access access) {
-  return {name, access};
+  const std::string_view text(name);
+  return {name, access, text.size(), detail::isPlainAscii(text)};
 }
 
 // The access to a field of a nested record: `(record.*outer).*inner`.
@@ -203,7 +220,11 @@ template <class R, class When, class CodecOverride, class Access>
 void writeKeyText(JsonTextWriter& out, const R& record, const Key<When, CodecOverride, Access>& key) {
   const auto& value = fieldOf(record, key.access);
   if (!When::write(record, value)) return;
-  out.key(key.name);
+  if (key.plainName) {
+    out.plainKey({key.name, key.length});
+  } else {
+    out.key(key.name);
+  }
   writeValueText<KeyCodec<R, When, CodecOverride, Access>>(out, value);
 }
 

@@ -11,6 +11,10 @@
 #include <string>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace velaro::app::models {
 namespace {
 
@@ -50,6 +54,57 @@ std::uint64_t eightAsciiUnits(const char16_t* in) {
   };
   return pack(low) | pack(high) << 32;
 }
+
+#if defined(__SSE2__)
+// The places among sixteen bytes that a text cannot keep as they are, one
+// bit each: below 0x20 or from 0x80 (both below 0x20 when signed), '"', '\'.
+unsigned notPlain(__m128i bytes) {
+  const __m128i special =
+      _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\')));
+  return static_cast<unsigned>(
+      _mm_movemask_epi8(_mm_or_si128(_mm_cmplt_epi8(bytes, _mm_set1_epi8(0x20)), special)));
+}
+
+__m128i sixteenBytes(const char* in) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(in)); }
+
+// Sixteen UTF-16 units packed to their low bytes: a unit from 0x100 packs to
+// 0xFF and one from 0x8000 to 0, both refused as not plain.
+__m128i sixteenBytes(const char16_t* in) {
+  return _mm_packus_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in)),
+                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 8)));
+}
+
+// Stores the sixteen at `in` as bytes and answers how many of them, from the
+// `skip`th, are plain.
+template <class Unit>
+std::size_t plainOfSixteen(const Unit* in, char* out, int skip) {
+  const __m128i bytes = sixteenBytes(in);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
+  return static_cast<std::size_t>(std::countr_zero((notPlain(bytes) | 0x10000U) >> skip));
+}
+
+// Copies the plain run that starts at `in`, sixteen at a time, and answers
+// where it ends. Fewer than sixteen at the end go as the sixteen that end
+// the text when the run reaches back that far: the bytes stored again are
+// the same. Stores sixteen bytes at a time, so `out` needs the text's room.
+template <class Unit>
+const Unit* copyPlainRun(const Unit* in, const Unit* end, char*& out) {
+  const Unit* const start = in;
+  for (; end - in >= 16; in += 16, out += 16) {
+    if (const std::size_t plain = plainOfSixteen(in, out, 0); plain < 16) {
+      out += plain;
+      return in + plain;
+    }
+  }
+  const auto back = static_cast<int>(16 - (end - in));
+  if (in != end && in - start >= back) {
+    const std::size_t plain = plainOfSixteen(in - back, out - back, back);
+    out += plain;
+    in += plain;
+  }
+  return in;
+}
+#endif
 
 std::uint8_t byteAt(std::string_view text, std::size_t index) {
   return static_cast<std::uint8_t>(text[index]);
@@ -102,7 +157,35 @@ std::size_t sequenceLength(std::string_view text, std::size_t at) {
   return length;
 }
 
+// The eight decimal digits of a number below 10^8, leading zeros kept, in
+// the order they are written (little-endian): the number split into two
+// halves of four digits, those into pairs, the pairs into digits, each step
+// in all lanes of the word at once by multiplying with a reciprocal.
+std::uint64_t eightDigits(std::uint32_t number) {
+  const std::uint64_t halves = (number / 10'000) | (std::uint64_t{number % 10'000} << 32);
+  const std::uint64_t hundreds = ((halves * 10'486) >> 20) & 0x0000007f0000007f;
+  const std::uint64_t pairs = hundreds | ((halves - hundreds * 100) << 16);
+  const std::uint64_t tens = ((pairs * 103) >> 10) & 0x000f000f000f000f;
+  return (tens | ((pairs - tens * 10) << 8)) + 0x3030303030303030;
+}
+
 }  // namespace
+
+char* JsonTextWriter::longDigits(char* out, std::uint64_t number) {
+  const std::uint64_t high = number / 100'000'000;
+  const auto low = static_cast<std::uint32_t>(number % 100'000'000);
+  out = high >= 100'000'000 ? longDigits(out, high) : std::to_chars(out, out + 24, high).ptr;
+  if constexpr (std::endian::native == std::endian::little) {
+    const std::uint64_t digits = eightDigits(low);
+    std::memcpy(out, &digits, 8);
+  } else {
+    // The leading one of 10^8 keeps the zeros.
+    char nine[9];
+    std::to_chars(nine, nine + 9, low + 100'000'000U);
+    std::memcpy(out, nine + 1, 8);
+  }
+  return out + 8;
+}
 
 void JsonTextWriter::grow(std::size_t bytes) {
   const qsizetype used = at_ - text_.data();
@@ -173,8 +256,12 @@ void JsonTextWriter::text(std::string_view text) {
   const char* in = text.data();
   const char* const end = in + text.size();
   while (in != end) {
-    std::uint64_t word = 0;
-    if (end - in >= 8 && (std::memcpy(&word, in, 8), eightPlain(word))) {
+#if defined(__SSE2__)
+    in = copyPlainRun(in, end, out);
+    if (in == end) break;
+#endif
+    // Eight at a time where sixteen do not go.
+    if (std::uint64_t word = 0; end - in >= 8 && (std::memcpy(&word, in, 8), eightPlain(word))) {
       std::memcpy(out, &word, 8);
       out += 8;
       in += 8;
@@ -199,7 +286,7 @@ void JsonTextWriter::text(std::string_view text) {
 }
 
 void JsonTextWriter::text(QStringView text) {
-  // Plain ASCII goes across eight units at a time; anything else is written
+  // Plain ASCII goes across sixteen units at a time; anything else is written
   // as its UTF-8, which is what toStdString gives.
   const qsizetype start = at_ - text_.constData();
   room(static_cast<std::size_t>(text.size()) + 2);
@@ -208,8 +295,12 @@ void JsonTextWriter::text(QStringView text) {
   const char16_t* in = text.utf16();
   const char16_t* const end = in + text.size();
   while (in != end) {
-    std::uint64_t word = 0;
-    if (end - in >= 8 && (word = eightAsciiUnits(in), eightPlain(word))) {
+#if defined(__SSE2__)
+    in = copyPlainRun(in, end, out);
+    if (in == end) break;
+#endif
+    // Eight at a time where sixteen do not go.
+    if (std::uint64_t word = 0; end - in >= 8 && (word = eightAsciiUnits(in), eightPlain(word))) {
       std::memcpy(out, &word, 8);
       out += 8;
       in += 8;

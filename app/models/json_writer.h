@@ -59,6 +59,20 @@ class JsonTextWriter {
     put(']');
     firstKey_ = false;
   }
+  // A key whose name is plain ASCII with nothing to escape, as the names of
+  // the models' tables are: copied as it is.
+  [[gnu::always_inline]] void plainKey(std::string_view name) {
+    room(name.size() + 4);
+    char* out = at_;
+    *out = ',';
+    out += firstKey_ ? 0 : 1;
+    firstKey_ = false;
+    *out++ = '"';
+    std::memcpy(out, name.data(), name.size());
+    out += name.size();
+    std::memcpy(out, "\":", 2);
+    at_ = out + 2;
+  }
 
   QByteArray finish() {
     text_.truncate(at_ - text_.data());
@@ -83,8 +97,15 @@ class JsonTextWriter {
   template <class Integer>
   void integerOf(Integer number) {
     room(24);
-    at_ = std::to_chars(at_, end_, number).ptr;
+    // A time in milliseconds has thirteen digits: eight at once.
+    if (number >= 100'000'000) {
+      at_ = longDigits(at_, static_cast<std::uint64_t>(number));
+    } else {
+      at_ = std::to_chars(at_, end_, number).ptr;
+    }
   }
+  // The digits of a number from 10^8, as to_chars writes them.
+  static char* longDigits(char* out, std::uint64_t number);
   void real(double number);
 
   // A record's text mostly fits at once.

@@ -132,9 +132,14 @@ class LocalStore {
   // sealed with the thread's history key.
   QCoro::Task<void> appendMessage(QString identity, QString account, QString conversation, const SecretBytes& key,
                                   const Json& record, LogFlush flush = LogFlush::now);
-  // The same line for the message's record, written without its Json.
-  QCoro::Task<void> appendMessage(QString identity, QString account, QString conversation, const SecretBytes& key,
-                                  const models::Message& message, LogFlush flush = LogFlush::now);
+  // The same line for the message's record, written without its Json. The
+  // application appends every message it shows, so this append has no
+  // coroutine frame of its own: it is awaited as a task is (done once its
+  // line is on the device, throwing what went wrong), or turned into one.
+  class LineAppend;
+  LineAppend appendMessage(const QString& identity, const QString& account, const QString& conversation,
+                           const SecretBytes& key, const models::Message& message,
+                           LogFlush flush = LogFlush::now);
   // Flushes the lines appended for later to the device, each log's in its
   // write queue after the appends queued before. Answers the logs whose lines
   // since their last flush may be lost: their flush failed, now or before,
@@ -270,17 +275,6 @@ class LocalStore {
   // The file-name hash of an identity id or a log's name, remembered: every
   // append needs both.
   const QString& remembered(const QString& text) const;
-  struct LogBatch;
-  // An append awaiting its batch; it waits in the append's own frame.
-  // It throws the batch's failure when resumed.
-  struct BatchWaiter {
-    std::shared_ptr<LogBatch> batch;
-    std::coroutine_handle<> append;
-    BatchWaiter* next = nullptr;
-    bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> waiting);
-    void await_resume() const;
-  };
   // Lines for one log appended with one flush to the device; every append of
   // the batch awaits it, in the order they came, and sees its failure.
   struct LogBatch {
@@ -290,8 +284,10 @@ class LocalStore {
     qsizetype lastLineAt = 0;
     // Whether one of its appends wants its line on the device at once.
     bool flush = false;
-    BatchWaiter* first = nullptr;
-    BatchWaiter* last = nullptr;
+    // Once it was written or failed: an append awaited later is done at once.
+    bool written = false;
+    LineAppend* first = nullptr;
+    LineAppend* last = nullptr;
     std::exception_ptr failure;
     // Empty again for the next batch of its write step, keeping the room
     // its lines and records took unless that is large.
@@ -310,6 +306,9 @@ class LocalStore {
     // Appends go to it until it ends or another step is queued for the log,
     // so steps keep their order.
     bool open = true;
+    // The count of logs that had stopped waiting for a flush when its log
+    // last began to wait: while the count stays, it waits still.
+    quint64 waitingSince = 0;
   };
   // The path and sealing label of a conversation's log, remembered: every
   // append needs both, and they never change. Its latest write step beside.
@@ -324,14 +323,14 @@ class LocalStore {
   static bool writing(const LogPlace& place);
   // Seals the record's text into the next batch of its log, after the live
   // check: the append awaits what this gives.
-  BatchWaiter appendRecord(const QString& identity, const QString& account, const QString& conversation,
-                           const SecretBytes& key, QByteArray plaintext, models::KeyRole role, LogFlush flush);
+  LineAppend appendRecord(const QString& identity, const QString& account, const QString& conversation,
+                          const SecretBytes& key, QByteArray plaintext, models::KeyRole role, LogFlush flush);
   // The batch the sealed record's line went into, with a write step queued
   // for it when the log has none.
   std::shared_ptr<LogBatch> batchWithLine(LogPlace& place, const QByteArray& sealed, QByteArray plaintext,
                                           models::KeyRole role, LogFlush flush);
   QCoro::Task<void> writeLog(QString path, std::shared_ptr<LogWriter> writer);
-  void writeBatch(const QString& path, const LogKey& key, LogBatch& batch);
+  void writeBatch(const QString& path, LogWriter& writer, LogBatch& batch);
   // The log's summary follows the batch written from `start`.
   void summedUp(const QString& path, qint64 start, LogBatch& batch);
   // The log changed in a way its summary cannot follow.
@@ -404,6 +403,9 @@ class LocalStore {
   // whose flush failed.
   QHash<QString, LogKey> unflushedLogs_;
   QHash<QString, LogKey> lostLogs_;
+  // How many times logs stopped waiting for a flush (from 1), which spares a
+  // write step the lookup of its log among them after each batch.
+  quint64 logsNoLongerUnflushed_ = 1;
   quint64 logUses_ = 0;
   // The log last used of those held open, until any of them is closed.
   std::pair<const QString, OpenLog>* lastLog_ = nullptr;
@@ -411,6 +413,30 @@ class LocalStore {
   QHash<LogKey, LogPlace> logPlaces_;
   // The place last used, until the next is remembered.
   LogPlace* lastPlace_ = nullptr;
+};
+
+class LocalStore::LineAppend {
+ public:
+  // Moved only before it is awaited: an awaiting append is found through it.
+  LineAppend(LineAppend&&) noexcept = default;
+  LineAppend& operator=(LineAppend&&) = delete;
+
+  bool await_ready() const noexcept;
+  void await_suspend(std::coroutine_handle<> waiting);
+  void await_resume() const;
+  // A task that awaits it, for a caller that keeps its appends as tasks.
+  operator QCoro::Task<void>() &&;
+
+ private:
+  friend class LocalStore;
+  explicit LineAppend(std::shared_ptr<LogBatch> batch) : batch_(std::move(batch)) {}
+  explicit LineAppend(std::exception_ptr failure) : failure_(std::move(failure)) {}
+
+  std::shared_ptr<LogBatch> batch_;
+  // What failed before the line joined a batch.
+  std::exception_ptr failure_;
+  std::coroutine_handle<> waiting_;
+  LineAppend* next_ = nullptr;
 };
 
 }  // namespace velaro::app

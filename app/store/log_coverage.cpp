@@ -10,9 +10,14 @@ void LogCoverage::cover(qint64 end, qint64 lastLineAt, QByteArray lastLine) {
   lastLine_ = std::move(lastLine);
 }
 
-void LogCoverage::coverCopy(qint64 end, qint64 lastLineAt, QByteArrayView lastLine) {
+void LogCoverage::coverLastOf(qint64 end, qint64 lastLineAt, QByteArray& lines, qsizetype lastLineIn) {
   end_ = end;
   lastLineAt_ = lastLineAt;
+  if (lastLineIn == 0) {
+    lastLine_.swap(lines);
+    return;
+  }
+  const QByteArrayView lastLine = QByteArrayView(lines).sliced(lastLineIn);
   // Keeps the room of an array no one shares.
   lastLine_.resize(lastLine.size());
   if (!lastLine.isEmpty()) std::memcpy(lastLine_.data(), lastLine.data(), static_cast<std::size_t>(lastLine.size()));

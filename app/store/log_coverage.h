@@ -17,9 +17,12 @@ class LogCoverage {
  public:
   // The lines up to `end`, the last of which is `lastLine`, from `lastLineAt`.
   void cover(qint64 end, qint64 lastLineAt, QByteArray lastLine);
-  // The same with a copy of the line, in the bytes it holds already when no
-  // one shares them: each append covers a new last line.
-  void coverCopy(qint64 end, qint64 lastLineAt, QByteArrayView lastLine);
+  // The same with the last of the lines that end at `end`, the one from
+  // `lastLineIn` in them. Each append covers a new last line: a batch of one
+  // line gives its bytes and takes the room of the line covered before;
+  // those of more lines are copied, into the bytes held already when no one
+  // shares them.
+  void coverLastOf(qint64 end, qint64 lastLineAt, QByteArray& lines, qsizetype lastLineIn);
   // Those of a coverage of the lines that follow, placed `offset` later.
   void coverNext(const LogCoverage& next, qint64 offset);
 

@@ -110,8 +110,42 @@ constexpr auto digitPairs = [] {
   return done;
 }
 
+// The same with AVX2, twenty-four bytes a step: each half of the register
+// takes twelve, as encodeTwelves does. Reads thirty-two bytes for twenty-four.
+[[gnu::target("avx2")]] qsizetype encodeTwentyFours(const std::uint8_t* in, qsizetype size, char* out) {
+  const __m256i spread = _mm256_setr_epi8(1, 0, 2, 1, 4, 3, 5, 4, 7, 6, 8, 7, 10, 9, 11, 10, 1, 0, 2, 1, 4, 3,
+                                          5, 4, 7, 6, 8, 7, 10, 9, 11, 10);
+  const __m256i offsets = _mm256_setr_epi8(
+      'a' - 26, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52,
+      '0' - 52, '-' - 62, '_' - 63, 'A', 0, 0, 'a' - 26, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52,
+      '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '-' - 62, '_' - 63, 'A', 0, 0);
+  qsizetype done = 0;
+  for (; done + 32 <= size; done += 24, out += 32) {
+    const __m256i loaded = _mm256_inserti128_si256(
+        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + done))),
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + done + 12)), 1);
+    const __m256i bytes = _mm256_shuffle_epi8(loaded, spread);
+    const __m256i high = _mm256_mulhi_epu16(_mm256_and_si256(bytes, _mm256_set1_epi32(0x0fc0fc00)),
+                                            _mm256_set1_epi32(0x04000040));
+    const __m256i low = _mm256_mullo_epi16(_mm256_and_si256(bytes, _mm256_set1_epi32(0x003f03f0)),
+                                           _mm256_set1_epi32(0x01000010));
+    const __m256i values = _mm256_or_si256(high, low);
+    __m256i range = _mm256_subs_epu8(values, _mm256_set1_epi8(51));
+    range = _mm256_or_si256(
+        range, _mm256_and_si256(_mm256_cmpgt_epi8(_mm256_set1_epi8(26), values), _mm256_set1_epi8(13)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
+                        _mm256_add_epi8(values, _mm256_shuffle_epi8(offsets, range)));
+  }
+  return done;
+}
+
 bool hasSsse3() {
   static const bool has = __builtin_cpu_supports("ssse3");
+  return has;
+}
+
+bool hasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
   return has;
 }
 #endif
@@ -132,9 +166,14 @@ void appendEncodedLine(QByteArray& lines, const QByteArray& sealed) {
   char* out = lines.data() + start;
   qsizetype i = 0;
 #if defined(__x86_64__) && defined(__GNUC__)
-  if (hasSsse3()) {
-    i = encodeTwelves(in, sealed.size(), out);
+  if (hasAvx2()) {
+    i = encodeTwentyFours(in, sealed.size(), out);
     out += i / 3 * 4;
+  }
+  if (hasSsse3()) {
+    const qsizetype twelves = encodeTwelves(in + i, sealed.size() - i, out);
+    i += twelves;
+    out += twelves / 3 * 4;
   }
 #endif
   // Two groups a step, read as one word while eight bytes are left.

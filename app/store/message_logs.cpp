@@ -58,6 +58,14 @@ Json objectFromPlaintext(QByteArrayView plaintext) {
   return std::move(*parsed);
 }
 
+QCoro::Task<void> awaited(LocalStore::LineAppend append) { co_await std::move(append); }
+
+// Equal texts, known at once when they share their bytes, as a log's path
+// and names asked for again mostly do.
+bool sameText(const QString& a, const QString& b) {
+  return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
+}
+
 void refuseUnlikeRecord(QByteArrayView plaintext) {
   if (!looksLikeRecord(plaintext)) throw models::JsonError(models::JsonError::Kind::type, "not a JSON object");
 }
@@ -100,8 +108,8 @@ QString LocalStore::convName(const QString& account, const QString& conversation
 LocalStore::LogPlace& LocalStore::logPlace(const QString& identity, const QString& account,
                                            const QString& conversation) {
   // Appends mostly come in a row for one conversation.
-  if (lastPlace_ && lastPlace_->key.identity == identity && lastPlace_->key.account == account &&
-      lastPlace_->key.conversation == conversation) {
+  if (lastPlace_ && sameText(lastPlace_->key.identity, identity) &&
+      sameText(lastPlace_->key.account, account) && sameText(lastPlace_->key.conversation, conversation)) {
     return *lastPlace_;
   }
   LogKey key{identity, account, conversation};
@@ -127,22 +135,28 @@ QCoro::Task<void> LocalStore::appendMessage(QString identity, QString account, Q
   co_await appendRecord(identity, account, conversation, key, std::move(plaintext), role, flush);
 }
 
-QCoro::Task<void> LocalStore::appendMessage(QString identity, QString account, QString conversation,
-                                            const SecretBytes& key, const models::Message& message, LogFlush flush) {
-  checkLive(identity);
-  co_await appendRecord(identity, account, conversation, key, models::messageJsonText(message),
+LocalStore::LineAppend LocalStore::appendMessage(const QString& identity, const QString& account,
+                                                 const QString& conversation, const SecretBytes& key,
+                                                 const models::Message& message, LogFlush flush) {
+  // As a task would, it fails when awaited.
+  try {
+    checkLive(identity);
+    return appendRecord(identity, account, conversation, key, models::messageJsonText(message),
                         models::keyRoleOf(message), flush);
+  } catch (...) {
+    return LineAppend(std::current_exception());
+  }
 }
 
-LocalStore::BatchWaiter LocalStore::appendRecord(const QString& identity, const QString& account,
-                                                 const QString& conversation, const SecretBytes& key,
-                                                 QByteArray plaintext, models::KeyRole role, LogFlush flush) {
+LocalStore::LineAppend LocalStore::appendRecord(const QString& identity, const QString& account,
+                                                const QString& conversation, const SecretBytes& key,
+                                                QByteArray plaintext, models::KeyRole role, LogFlush flush) {
   LogPlace& place = logPlace(identity, account, conversation);
   // An open log or a write step waiting for it had the folder made already.
   if (!writing(place) && !openLogs_.contains(place.path)) makeFolder(identityDir(identity));
   // A record that does not seal leaves the batch as it was.
   const QByteArray sealed = cipher_.seal(key, place.label, plaintext);
-  return BatchWaiter{batchWithLine(place, sealed, std::move(plaintext), role, flush)};
+  return LineAppend(batchWithLine(place, sealed, std::move(plaintext), role, flush));
 }
 
 bool LocalStore::writing(const LogPlace& place) { return place.writer && place.writer->open; }
@@ -167,15 +181,20 @@ std::shared_ptr<LocalStore::LogBatch> LocalStore::batchWithLine(LogPlace& place,
   return batch;
 }
 
-void LocalStore::BatchWaiter::await_suspend(std::coroutine_handle<> waiting) {
-  append = waiting;
-  (batch->last ? batch->last->next : batch->first) = this;
-  batch->last = this;
+bool LocalStore::LineAppend::await_ready() const noexcept { return !batch_ || batch_->written; }
+
+void LocalStore::LineAppend::await_suspend(std::coroutine_handle<> waiting) {
+  waiting_ = waiting;
+  (batch_->last ? batch_->last->next_ : batch_->first) = this;
+  batch_->last = this;
 }
 
-void LocalStore::BatchWaiter::await_resume() const {
-  if (batch->failure) std::rethrow_exception(batch->failure);
+void LocalStore::LineAppend::await_resume() const {
+  if (failure_) std::rethrow_exception(failure_);
+  if (batch_ && batch_->failure) std::rethrow_exception(batch_->failure);
 }
+
+LocalStore::LineAppend::operator QCoro::Task<void>() && { return awaited(std::move(*this)); }
 
 QCoro::Task<void> LocalStore::writeLog(QString path, std::shared_ptr<LogWriter> writer) {
   // The appends of this turn of the event loop join the first batch.
@@ -187,12 +206,13 @@ QCoro::Task<void> LocalStore::writeLog(QString path, std::shared_ptr<LogWriter> 
       inRow = 1;
     }
     std::shared_ptr<LogBatch> batch = std::exchange(writer->next, nullptr);
-    writeBatch(path, writer->key, *batch);
+    writeBatch(path, *writer, *batch);
+    batch->written = true;
     // What those answered append next goes into the next batch of this step.
-    for (BatchWaiter* waiter = batch->first; waiter;) {
+    for (LineAppend* waiter = batch->first; waiter;) {
       // Gone with its frame once resumed.
-      BatchWaiter* const next = waiter->next;
-      waiter->append.resume();
+      LineAppend* const next = waiter->next_;
+      waiter->waiting_.resume();
       waiter = next;
     }
     if (batch.use_count() == 1) {
@@ -203,14 +223,16 @@ QCoro::Task<void> LocalStore::writeLog(QString path, std::shared_ptr<LogWriter> 
   if (writer->open) closeWriter(path);
 }
 
-void LocalStore::writeBatch(const QString& path, const LogKey& key, LogBatch& batch) {
+void LocalStore::writeBatch(const QString& path, LogWriter& writer, LogBatch& batch) {
   try {
     const qint64 start = openLog(path).append(batch.lines, batch.flush);
     // A flush takes the lines that waited for one along.
     if (batch.flush) {
       unflushedLogs_.remove(path);
-    } else {
-      unflushedLogs_.insert(path, key);
+      ++logsNoLongerUnflushed_;
+    } else if (writer.waitingSince != logsNoLongerUnflushed_) {
+      unflushedLogs_.insert(path, writer.key);
+      writer.waitingSince = logsNoLongerUnflushed_;
     }
     summedUp(path, start, batch);
   } catch (...) {
@@ -230,13 +252,14 @@ void LocalStore::LogBatch::reuse() {
   summary.clear();
   lastLineAt = 0;
   flush = false;
+  written = false;
   first = last = nullptr;
   failure = nullptr;
 }
 
 void LocalStore::summedUp(const QString& path, qint64 start, LogBatch& batch) {
   // A batch mostly goes to the log of the one before.
-  if (!lastSummary_ || lastSummary_->first != path) {
+  if (!lastSummary_ || !sameText(lastSummary_->first, path)) {
     const auto found = summaries_.find(path);
     if (found == summaries_.end()) return;
     lastSummary_ = &*found;
@@ -250,9 +273,9 @@ void LocalStore::summedUp(const QString& path, qint64 start, LogBatch& batch) {
     return;
   }
   known->second.summary->extend(batch.summary, start);
-  // A copy: the batch's bytes are reused.
-  known->second.summary->coverage().coverCopy(start + batch.lines.size(), start + batch.lastLineAt,
-                                              QByteArrayView(batch.lines).sliced(batch.lastLineAt));
+  // The batch's bytes are reused: its lines are taken or copied.
+  known->second.summary->coverage().coverLastOf(start + batch.lines.size(), start + batch.lastLineAt,
+                                                batch.lines, batch.lastLineAt);
   known->second.changed = true;
 }
 
@@ -267,7 +290,7 @@ void LocalStore::closeWriter(const QString& path) {
 
 LineFile& LocalStore::openLog(const QString& path) {
   // A batch mostly goes to the log of the one before.
-  if (!lastLog_ || lastLog_->first != path) {
+  if (!lastLog_ || !sameText(lastLog_->first, path)) {
     auto found = openLogs_.find(path);
     if (found == openLogs_.end()) {
       if (openLogs_.size() >= kOpenLogs) {
@@ -303,6 +326,7 @@ void LocalStore::closeLogsIn(const QString& folder) {
   });
   const auto inFolder = [&prefix](QHash<QString, LogKey>::iterator log) { return log.key().startsWith(prefix); };
   unflushedLogs_.removeIf(inFolder);
+  ++logsNoLongerUnflushed_;
   lostLogs_.removeIf(inFolder);
   lastSummary_ = nullptr;
   std::erase_if(summaries_, [&prefix](const auto& log) { return log.first.startsWith(prefix); });
@@ -329,6 +353,7 @@ void LocalStore::flushOpenLog(const QString& path, LineFile& file) {
   if (waiting == unflushedLogs_.end()) return;
   const LogKey key = waiting.value();
   unflushedLogs_.erase(waiting);
+  ++logsNoLongerUnflushed_;
   try {
     file.flush();
   } catch (const std::exception& failure) {
@@ -340,6 +365,7 @@ void LocalStore::flushOpenLog(const QString& path, LineFile& file) {
 
 void LocalStore::forgetUnflushed(const QString& path) {
   unflushedLogs_.remove(path);
+  ++logsNoLongerUnflushed_;
   lostLogs_.remove(path);
 }
 

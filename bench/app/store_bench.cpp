@@ -119,10 +119,8 @@ void RawOpen(benchmark::State& state) {
 }
 
 QCoro::Task<void> appendAll(LocalStore& store, const SecretBytes& key) {
-  for (const models::Message& record : records()) {
-    QCoro::Task<void> appending = store.appendMessage(kIdentity, kAccount, kConversation, key, record);
-    co_await std::move(appending);
-  }
+  for (const models::Message& record : records())
+    co_await store.appendMessage(kIdentity, kAccount, kConversation, key, record);
 }
 
 [[gnu::noinline]] void appendWindow(LocalStore& store, const SecretBytes& key) { await(appendAll(store, key)); }
@@ -158,9 +156,7 @@ void LogAppendFromJson(benchmark::State& state) { timeAppends(state, appendFromJ
 
 QCoro::Task<void> appendReceived(LocalStore& store, const SecretBytes& key) {
   for (const models::Message& record : records()) {
-    QCoro::Task<void> appending =
-        store.appendMessage(kIdentity, kAccount, kConversation, key, record, LogFlush::later);
-    co_await std::move(appending);
+    co_await store.appendMessage(kIdentity, kAccount, kConversation, key, record, LogFlush::later);
   }
   QCoro::Task<QList<LocalStore::LogKey>> flushing = store.flushLogs();
   expect((co_await std::move(flushing)).isEmpty(), "every line reaches the device");
@@ -173,12 +169,12 @@ QCoro::Task<void> appendReceived(LocalStore& store, const SecretBytes& key) {
 void LogAppendReceived(benchmark::State& state) { timeAppends(state, appendReceivedWindow); }
 
 QCoro::Task<void> appendTogether(LocalStore& store, const SecretBytes& key) {
-  std::vector<QCoro::Task<void>> appending;
+  std::vector<LocalStore::LineAppend> appending;
   appending.reserve(records().size());
   for (const models::Message& record : records()) {
     appending.push_back(store.appendMessage(kIdentity, kAccount, kConversation, key, record));
   }
-  for (QCoro::Task<void>& task : appending) co_await std::move(task);
+  for (LocalStore::LineAppend& append : appending) co_await std::move(append);
 }
 
 [[gnu::noinline]] void appendTogetherWindow(LocalStore& store, const SecretBytes& key) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "models/json_codec.h"
+#include "models/json_keys.h"
 
 namespace velaro::app::models {
 namespace VELARO_FILE_SCOPE {
@@ -90,12 +91,41 @@ TEST(JsonWriter, WritesWhatDumpWritesForTrickyValues) {
       Json(Json::value_t::discarded),
   };
   for (const Json& value : values) EXPECT_EQ(written(value), dumped(value)) << dumped(value);
-  // Texts are read eight bytes at a time: a byte to escape or check at
-  // every place of such a word.
-  for (const char* special : {"\"", "\\", "\x1f", "\x7f", "\x80", "\xc3\xa9", "\xf0\x9f\x98\x80"}) {
-    for (std::size_t at = 0; at <= 17; ++at) {
-      const Json text(std::string(at, 'a') + special + std::string(17 - at, 'b'));
+  // Texts are read sixteen bytes at a time and their last few eight at a
+  // time: a byte to escape or check at every place of such a group, in the
+  // first and a later one, before the end or in the last few.
+  for (const char* special : {"\"", "\\", "\x1f", "\x20", "\x7f", "\x80", "\xc3\xa9", "\xf0\x9f\x98\x80"}) {
+    for (std::size_t at = 0; at <= 40; ++at) {
+      const Json text(std::string(at, 'a') + special + std::string(40 - at, 'b'));
       EXPECT_EQ(written(text), dumped(text)) << dumped(text);
+    }
+  }
+}
+
+// Numbers from 10^8 are written eight digits at once: every length, the
+// digits around each step, zeros inside, and the largest of each type.
+TEST(JsonWriter, WritesEveryIntegerAsDumpDoes) {
+  std::vector<std::uint64_t> numbers{std::numeric_limits<std::uint64_t>::max(),
+                                     std::numeric_limits<std::int64_t>::max(),
+                                     100'000'000'000'000'000,
+                                     1'750'000'000'123,
+                                     1'000'000'000'000'000'001,
+                                     12'345'678'987'654'321};
+  for (std::uint64_t power = 1; power <= 10'000'000'000'000'000'000U; power *= 10) {
+    for (const std::uint64_t near :
+         {power - 1, power, power + 1, power * 9 + 99'999'999, power + 10'000'000}) {
+      numbers.push_back(near);
+    }
+    if (power > std::numeric_limits<std::uint64_t>::max() / 10) break;
+  }
+  std::mt19937_64 random(20'261'218);
+  for (int n = 0; n < 2'000; ++n) numbers.push_back(random() >> (random() % 64));
+  for (const std::uint64_t number : numbers) {
+    EXPECT_EQ(written(Json(number)), dumped(Json(number)));
+    if (number <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+      const auto signedNumber = static_cast<std::int64_t>(number);
+      EXPECT_EQ(written(Json(signedNumber)), dumped(Json(signedNumber)));
+      EXPECT_EQ(written(Json(-signedNumber)), dumped(Json(-signedNumber)));
     }
   }
 }
@@ -106,11 +136,13 @@ TEST(JsonWriter, WritesAHeldTextAsTheJsonOfItsUtf8) {
   const QString lone = QString(QChar(0xd800)) + "after";
   std::vector<QString> texts = {"", "0190d6c4-8a2b-7c3d-9e4f-100000000000", "é", "看过", "😀", lone,
                                 QString(300, u'x') + "é", QString(300, u'x') + "\n"};
-  // Units go across eight at a time: one to escape or to write as UTF-8 at
-  // every place of such a group.
-  for (const QStringView special : {u"\"", u"\\", u"\x1f", u"\x7f", u"\x80", u"é", u"\xff", u"€", u"😀"}) {
-    for (qsizetype at = 0; at <= 17; ++at) {
-      texts.push_back(QString(at, u'a').append(special).append(QString(17 - at, u'b')));
+  // Units go across sixteen at a time, the last few eight at a time: one to
+  // escape or to write as UTF-8 at every place of such a group. Units from
+  // 0x100 and from 0x8000 whose low byte alone is plain or one to escape.
+  for (const QStringView special : {u"\"", u"\\", u"\x1f", u"\x20", u"\x7f", u"\x80", u"é", u"\xff", u"€",
+                                    u"\u0122", u"\u0141", u"\u8022", u"\uff41", u"😀"}) {
+    for (qsizetype at = 0; at <= 40; ++at) {
+      texts.push_back(QString(at, u'a').append(special).append(QString(40 - at, u'b')));
     }
   }
   for (const QString& text : texts) {
@@ -261,6 +293,26 @@ TEST(JsonWriter, WritesWhatDumpWritesForGeneratedDocuments) {
   // Both paths were taken: most documents write, some are refused.
   EXPECT_GT(refused, 20);
   EXPECT_LT(refused, 2'500);
+}
+
+// A table's names are copied as they are when nothing in them needs an
+// escape; the others go through the writer's text.
+struct Named {
+  QString text;
+  std::int64_t number = 0;
+  bool flag = false;
+};
+
+TEST(JsonWriter, WritesATablesNamesAsTheJsonOfItsKeys) {
+  static constexpr auto keys = std::tuple{key<Always>("plain", &Named::text),
+                                          key<Always>("quo\"te", &Named::number),
+                                          key<Always>("back\\slash", &Named::flag),
+                                          key<Always>("tab\t", &Named::text),
+                                          key<Always>("\xc3\xa9t\xc3\xa9", &Named::number),
+                                          key<Always>("", &Named::flag),
+                                          key<Always>("~\x7f", &Named::text)};
+  const Named record{.text = "a \"text\"", .number = -12, .flag = true};
+  EXPECT_EQ(writeObjectText(record, keys).toStdString(), writeObject(record, keys).dump());
 }
 
 }  // namespace VELARO_FILE_SCOPE

@@ -80,8 +80,10 @@ TEST_F(LogSummaries, StartUpReadsTheSummaryAndWhatWasAppendedAfterItNotTheLog) {
   EXPECT_EQ(idsOf(loaded.key), (QStringList{"m201", "m205"}));
   EXPECT_EQ(loaded.older->left(), 205);
 
-  // Appends after the load keep it in step; a summary that did not change is not written again.
+  // Appends after the load keep it in step, the second in the room the
+  // first one's line left; a summary that did not change is not written again.
   append(record(206));
+  append(record(207));
   saveSummary();
   const int writes = files_.writes();
   saveSummary();
@@ -92,8 +94,8 @@ TEST_F(LogSummaries, StartUpReadsTheSummaryAndWhatWasAppendedAfterItNotTheLog) {
   loaded = restartAndLoad();
   EXPECT_LT(files_.bytesRead() - read, logSize / 10);
   EXPECT_EQ(log.lines(), QStringList{});
-  EXPECT_EQ(idsOf(loaded.key), (QStringList{"m201", "m206"}));
-  QStringList expected = numberedIds(1, 206);
+  EXPECT_EQ(idsOf(loaded.key), (QStringList{"m201", "m207"}));
+  QStringList expected = numberedIds(1, 207);
   EXPECT_EQ(readAll(*loaded.older), expected);
   EXPECT_EQ(loaded.older->left(), 0);
 }

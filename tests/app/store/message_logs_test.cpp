@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "bindings/storage.h"
+#include "models/message_json.h"
 #include "store/file_error.h"
 #include "store/file_name_hash.h"
 #include "store/log_lines.h"
@@ -120,6 +121,41 @@ TEST_F(MessageLogs, AppendsThatJoinedABatchCompleteWhenItsFirstIsNotAwaited) {
   store_->appendMessage(identity, "u1", "S1", key_, record(1));  // dropped at once
   await(store_->appendMessage(identity, "u1", "S1", key_, record(2)));
   EXPECT_EQ(load(), (QList<Json>{record(1), record(2)}));
+}
+
+// A message's append has no task of its own: awaited at once, after its
+// batch was written, as a task, or not at all, it does what a task does.
+TEST_F(MessageLogs, AMessagesAppendIsAwaitedAsItsTaskWouldBe) {
+  const auto message = [](int number) {
+    return models::Message(models::Message::Fields{.id = "m" + QString::number(number),
+                                                   .out = number % 2 == 0,
+                                                   .at = models::timeFromMilliseconds(1'000 * number),
+                                                   .text = "message " + QString::number(number)});
+  };
+  const auto appended = [&](int number) {
+    return store_->appendMessage(identity, "u1", "S1", key_, message(number));
+  };
+  std::vector<LocalStore::LineAppend> together;
+  for (int number = 1; number <= 3; ++number) together.push_back(appended(number));
+  appended(4);  // dropped at once
+  const int before = files_.writes();
+  await(QCoro::Task<void>(std::move(together[0])));
+  // Their batch is on the device by now.
+  QCoro::Task<void> later = std::move(together[1]);
+  await(std::move(later));
+  await(QCoro::Task<void>(std::move(together[2])));
+  EXPECT_EQ(files_.writes() - before, 1);
+  QList<Json> expected;
+  for (int number = 1; number <= 4; ++number) expected.append(models::messageToJson(message(number)));
+  EXPECT_EQ(load(), expected);
+
+  files_.fill();
+  EXPECT_TRUE(failureOf(QCoro::Task<void>(appended(5))).startsWith("append to"));
+  files_.heal();
+  await(store_->deleteIdentity(identity));
+  // Refused when awaited, not when handed over.
+  LocalStore::LineAppend refused = appended(6);
+  EXPECT_EQ(failureOf(QCoro::Task<void>(std::move(refused))), "identity deleted");
 }
 
 // Appends awaited one after the other in one coroutine, the log as they
@@ -326,7 +362,7 @@ TEST(LogLines, ALineIsTheBase64UrlOfItsBytesWithPaddingWhateverTheirLength) {
   QByteArray lines = "earlier\n";
   QByteArray expected = lines;
   QList<QByteArray> inputs{QByteArray::fromBase64(digits + digits, QByteArray::Base64UrlEncoding)};
-  for (int length = 0; length <= 80; ++length) {
+  for (int length = 0; length <= 100; ++length) {
     QByteArray bytes(length, Qt::Uninitialized);
     for (int i = 0; i < length; ++i) bytes[i] = static_cast<char>((i * 151 + length * 7) & 0xff);
     inputs.append(bytes);
