@@ -2,7 +2,6 @@
 
 #include <QBuffer>
 #include <QImageReader>
-#include <algorithm>
 
 #include "chat/rounded_image.h"
 
