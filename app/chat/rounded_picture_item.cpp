@@ -25,6 +25,13 @@ void RoundedPictureItem::setFile(const QString& file) {
   emit sourceChanged();
 }
 
+void RoundedPictureItem::setMaxSide(int side) {
+  if (side == maxSide_) return;
+  maxSide_ = side;
+  decode();
+  emit sourceChanged();
+}
+
 void RoundedPictureItem::setCornerRadius(double radius) {
   if (radius == cornerRadius_) return;
   cornerRadius_ = radius;
@@ -37,9 +44,15 @@ namespace {
 // Vector pictures are drawn at a size that stays sharp at every size shown.
 constexpr int kVectorSize = 256;
 
-QImage read(QImageReader& reader) {
+QImage read(QImageReader& reader, int maxSide) {
   if (reader.format() == "svg") {
     reader.setScaledSize(reader.size().scaled(kVectorSize, kVectorSize, Qt::KeepAspectRatio));
+  } else if (maxSide > 0) {
+    // A picture that does not say its size, or says a larger one, is not
+    // decoded at all; the allocation cap holds for one that lies.
+    const QSize size = reader.size();
+    if (!size.isValid() || size.width() > maxSide || size.height() > maxSide) return {};
+    reader.setAllocationLimit(maxSide * maxSide * 4 / (1024 * 1024) + 1);
   }
   return reader.read();
 }
@@ -55,7 +68,7 @@ void RoundedPictureItem::decode() {
   } else {
     reader.setFileName(file_);
   }
-  image_ = bytes_.isEmpty() && file_.isEmpty() ? QImage() : read(reader);
+  image_ = bytes_.isEmpty() && file_.isEmpty() ? QImage() : read(reader, maxSide_);
   if (ready() != wasReady) emit readyChanged();
   update();
 }

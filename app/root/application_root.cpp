@@ -148,10 +148,14 @@ void ApplicationRoot::attach(AppState& state, UiHost& ui) {
   mobileMessageMenu_ =
       windowUi ? std::make_unique<WindowMessageMenu>(*windowUi, WindowMessageMenu::Form::sheets) : nullptr;
   const WindowChatSheets::OwnCard ownCard = [&state](const AccountPtr& account) { return myCard(state, account); };
-  chatSheets_ = windowUi ? std::make_unique<WindowChatSheets>(*windowUi, ownCard) : nullptr;
+  chatSheets_ = nullptr;
   if (windowUi) {
+    auto dialogs = std::make_unique<WindowChatSheets>(*windowUi, ownCard);
+    dialogs->previewSitesFrom(&state.periphery().previews);
+    chatSheets_ = std::move(dialogs);
     // The phone picks favourites on its favorites page, not in the dialog.
     auto sheets = std::make_unique<WindowChatSheets>(*windowUi, ownCard, WindowChatSheets::Form::sheets);
+    sheets->previewSitesFrom(&state.periphery().previews);
     sheets->pickFavoritesWith([this, windowUi, dialog = sheets.get()](AccountPtr account) {
       return home_ ? pickFavoritesOnPhone(*windowUi, favoritesScreenServices(*home_), std::move(account))
                    : dialog->pickFavoritesInDialog(std::move(account));

@@ -2,7 +2,8 @@ import QtQuick
 import Sorvani.App
 
 // A site's icon in a rounded square, or a coloured letter while none is
-// known, while it decodes and when it does not decode.
+// known, while it decodes and when it does not decode. The bytes come from
+// outside web servers: a picture larger than 1024 px a side is not decoded.
 Item {
     id: icon
     property string address
@@ -33,6 +34,7 @@ Item {
         anchors.fill: parent
         visible: ready
         bytes: icon.iconBytes === undefined ? new ArrayBuffer(0) : icon.iconBytes
+        maxSide: 1024
         cornerRadius: 0.4 * icon.size
     }
 }

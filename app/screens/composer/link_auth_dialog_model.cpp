@@ -37,6 +37,10 @@ LinkAuthDialogModel::LinkAuthDialogModel(RootTokens rootTokens, std::optional<mo
       used_(used ? std::move(used) : std::make_shared<QList<models::LinkPreset>>()),
       clipboard_(clipboard),
       callback_(kDefaultCallbackStart) {
+  QStringList addresses;
+  for (const models::LinkPreset& preset : *used_) addresses.append(preset.url);
+  sites_ = new chat::SitePreviews(std::move(addresses), this);
+  connect(sites_, &chat::SitePreviews::changed, this, &LinkAuthDialogModel::sitesChanged);
   if (!current) return;
   token_ = current->root;
   lifetime_ = lifetimeIndex(secondsOf(current->life)).value_or(0);
@@ -51,6 +55,11 @@ void LinkAuthDialogModel::offerAddress(WindowUiHost& ui, const QString& address,
   forget_ = std::move(forget);
   url_ = address.isEmpty() ? kDefaultAddressStart : address;
   urlFirst_ = !normalizeLink(url_).has_value();
+}
+
+void LinkAuthDialogModel::previewSites(LinkMetaCache* cache) {
+  cache_ = cache;
+  if (cache) sites_->follow(*cache);
 }
 
 QString LinkAuthDialogModel::title() const { return t(QStringLiteral("高级")); }
@@ -78,7 +87,8 @@ QString LinkAuthDialogModel::presetsLabel() const { return t(QStringLiteral("用
 QVariantList LinkAuthDialogModel::presets() const {
   QVariantList rows;
   for (const models::LinkPreset& preset : *used_) {
-    rows.append(QVariantMap{{QStringLiteral("site"), siteName(preset.url)},
+    rows.append(QVariantMap{{QStringLiteral("url"), preset.url},
+                            {QStringLiteral("site"), siteName(preset.url)},
                             {QStringLiteral("meta"), LinkHistoryDialogModel::loginLine(preset)}});
   }
   return rows;
@@ -207,6 +217,7 @@ QCoro::Task<void> LinkAuthDialogModel::pickingPreset() {
   };
   auto* list = new LinkHistoryDialogModel(*used_, std::move(forgetHere), ui_);
   list->listUsedConfigurations();
+  list->previewSites(cache_);
   list->showAsSheet();
   const std::optional<QVariant> answer = co_await ui_->show(list);
   if (!self || !isOpen()) co_return;

@@ -8,6 +8,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "chat/site_previews.h"
 #include "models/link_preset.h"
 #include "screens/kit/dialog_model.h"
 
@@ -37,6 +38,7 @@ class LinkAuthDialogModel : public DialogModel {
   Q_PROPERTY(QString title READ title NOTIFY textsChanged)
   Q_PROPERTY(QString presetsLabel READ presetsLabel NOTIFY textsChanged)
   Q_PROPERTY(QVariantList presets READ presets NOTIFY changed)
+  Q_PROPERTY(QVariantMap sites READ sites NOTIFY sitesChanged)
   Q_PROPERTY(bool hasUsed READ hasUsed NOTIFY changed)
   Q_PROPERTY(bool addressOffered READ addressOffered CONSTANT)
   Q_PROPERTY(QString urlLabel READ urlLabel NOTIFY textsChanged)
@@ -82,12 +84,17 @@ class LinkAuthDialogModel : public DialogModel {
   // "https://" when empty), and the used configurations listed on a sheet
   // of their own, where they can be deleted. Before it is shown.
   void offerAddress(WindowUiHost& ui, const QString& address, Forget forget);
+  // The used configurations' page names and icons from the preview cache,
+  // here and in their list; none: their hosts.
+  void previewSites(LinkMetaCache* cache);
 
   QString kind() const override { return QStringLiteral("link-auth"); }
   QString title() const;
   QString presetsLabel() const;
-  // {"site", "meta"} per used configuration.
+  // {"url", "site", "meta"} per used configuration.
   QVariantList presets() const;
+  // chat::SitePreviews::sites of the used configurations' addresses.
+  QVariantMap sites() const { return sites_->sites(); }
   bool hasUsed() const { return !used_->isEmpty(); }
   bool addressOffered() const { return ui_ != nullptr; }
   QString urlLabel() const;
@@ -151,6 +158,7 @@ class LinkAuthDialogModel : public DialogModel {
 
  signals:
   void changed();
+  void sitesChanged();
 
  private:
   // The callback and extra data as they go with the login: empty while the
@@ -163,6 +171,8 @@ class LinkAuthDialogModel : public DialogModel {
 
   RootTokens rootTokens_;
   UsedList used_;
+  chat::SitePreviews* sites_;
+  LinkMetaCache* cache_ = nullptr;
   WindowUiHost* ui_ = nullptr;
   Forget forget_;
   QString url_;

@@ -99,6 +99,7 @@ QCoro::Task<void> LinkDialogModel::editLogin() {
   if (!rootTokens_ || !isOpen()) co_return;
   QPointer<LinkDialogModel> self(this);
   auto* login = new LinkAuthDialogModel(*rootTokens_, auth_, used_, clipboard_, &ui_);
+  login->previewSites(sites_);
   if (sheet()) {  // the login follows the form of its link
     login->showAsSheet();
     login->offerAddress(ui_, url_, steps_.forget);
@@ -128,6 +129,7 @@ QCoro::Task<void> LinkDialogModel::pickingUrl() {
   QPointer<LinkDialogModel> self(this);
   auto* list = new LinkUrlPickModel(steps_.addresses, &ui_);
   list->showAsSheet();
+  list->previewSites(sites_);
   const std::optional<QVariant> answer = co_await ui_.show(list);
   if (!answer || !self || !isOpen()) co_return;
   url_ = answer->toString();

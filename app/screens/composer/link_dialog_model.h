@@ -59,6 +59,9 @@ class LinkDialogModel : public DialogModel {
     LinkAuthDialogModel::Forget forget;
   };
   void offerSheetSteps(SheetSteps steps);
+  // Where the login dialog and the used addresses take the sites' page
+  // names and icons; none: their hosts.
+  void previewSites(LinkMetaCache* cache) { sites_ = cache; }
 
   QString kind() const override { return QStringLiteral("link"); }
   QString title() const;
@@ -119,6 +122,7 @@ class LinkDialogModel : public DialogModel {
   std::optional<LinkAuthDialogModel::RootTokens> rootTokens_;
   LinkAuthDialogModel::UsedList used_;
   SheetSteps steps_;
+  LinkMetaCache* sites_ = nullptr;
   QString url_;
   std::optional<models::LinkAuthDraft> auth_;
 };

@@ -9,7 +9,12 @@
 namespace velaro::app {
 
 LinkHistoryDialogModel::LinkHistoryDialogModel(QList<models::LinkPreset> history, Forget forget, QObject* parent)
-    : DialogModel(parent), history_(std::move(history)), forget_(std::move(forget)) {}
+    : DialogModel(parent), history_(std::move(history)), forget_(std::move(forget)) {
+  QStringList addresses;
+  for (const models::LinkPreset& preset : history_) addresses.append(preset.url);
+  sites_ = new chat::SitePreviews(std::move(addresses), this);
+  connect(sites_, &chat::SitePreviews::changed, this, &LinkHistoryDialogModel::sitesChanged);
+}
 
 QString LinkHistoryDialogModel::title() const {
   return usedConfigurations_ ? t(QStringLiteral("用过的配置")) : t(QStringLiteral("网址"));

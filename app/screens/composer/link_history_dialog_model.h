@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 
+#include "chat/site_previews.h"
 #include "models/link_preset.h"
 #include "screens/kit/dialog_model.h"
 
@@ -31,6 +32,7 @@ class LinkHistoryDialogModel : public DialogModel {
   Q_PROPERTY(QString cancelLabel READ cancelLabel NOTIFY textsChanged)
   Q_PROPERTY(QString hint READ hint NOTIFY textsChanged)
   Q_PROPERTY(QVariantList rows READ rows NOTIFY rowsChanged)
+  Q_PROPERTY(QVariantMap sites READ sites NOTIFY sitesChanged)
   Q_PROPERTY(bool addRow READ addRow CONSTANT)
 
  public:
@@ -40,6 +42,10 @@ class LinkHistoryDialogModel : public DialogModel {
   // The login sheet's "用过的配置": no add row, and deleting the last entry
   // closes the list without a choice. Before it is shown.
   void listUsedConfigurations() { usedConfigurations_ = true; }
+  // The rows' page names and icons from the preview cache; none: their hosts.
+  void previewSites(LinkMetaCache* cache) {
+    if (cache) sites_->follow(*cache);
+  }
 
   QString kind() const override { return QStringLiteral("link-history"); }
   bool addRow() const { return !usedConfigurations_; }
@@ -53,6 +59,8 @@ class LinkHistoryDialogModel : public DialogModel {
   // {"url", "site", "meta", "lifetime", "callbackHost"} per entry; meta is
   // the login's line, its two parts apart for the phone; all empty without a login.
   QVariantList rows() const;
+  // chat::SitePreviews::sites of the rows' addresses.
+  QVariantMap sites() const { return sites_->sites(); }
 
   Q_INVOKABLE void share(int row);
   Q_INVOKABLE void edit(int row);
@@ -68,6 +76,7 @@ class LinkHistoryDialogModel : public DialogModel {
 
  signals:
   void rowsChanged();
+  void sitesChanged();
 
  private:
   bool valid(int row) const { return row >= 0 && row < history_.size(); }
@@ -75,6 +84,7 @@ class LinkHistoryDialogModel : public DialogModel {
   QList<models::LinkPreset> history_;
   Forget forget_;
   bool usedConfigurations_ = false;
+  chat::SitePreviews* sites_;
 };
 
 }  // namespace velaro::app

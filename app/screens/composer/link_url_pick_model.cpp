@@ -7,7 +7,9 @@
 namespace velaro::app {
 
 LinkUrlPickModel::LinkUrlPickModel(QStringList addresses, QObject* parent)
-    : DialogModel(parent), addresses_(std::move(addresses)) {}
+    : DialogModel(parent), addresses_(std::move(addresses)), sites_(new chat::SitePreviews(addresses_, this)) {
+  connect(sites_, &chat::SitePreviews::changed, this, &LinkUrlPickModel::sitesChanged);
+}
 
 QString LinkUrlPickModel::title() const { return t(QStringLiteral("用过的网址")); }
 

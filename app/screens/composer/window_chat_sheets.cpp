@@ -147,8 +147,9 @@ QCoro::Task<std::optional<chat::LinkCompose>> WindowChatSheets::composeLink(Acco
     std::optional<models::LinkPreset> edited;
     const bool listed = !history->isEmpty();
     if (listed) {
-      const std::optional<QVariant> chosen =
-          co_await ui_.show(formed(new LinkHistoryDialogModel(*history, forgetHere, &ui_)));
+      auto* list = formed(new LinkHistoryDialogModel(*history, forgetHere, &ui_));
+      list->previewSites(sites_);
+      const std::optional<QVariant> chosen = co_await ui_.show(list);
       if (!chosen) co_return std::nullopt;
       LinkHistoryChoice choice = LinkHistoryDialogModel::choiceOf(*chosen);
       if (choice.preset && !choice.edit) {
@@ -163,6 +164,7 @@ QCoro::Task<std::optional<chat::LinkCompose>> WindowChatSheets::composeLink(Acco
       if (!addresses.contains(preset.url)) addresses.append(preset.url);
     }
     auto* dialog = formed(new LinkDialogModel(ui_, clipboard, std::move(edited), rootTokens, std::move(used), &ui_));
+    dialog->previewSites(sites_);
     if (form_ == Form::sheets) {
       dialog->offerSheetSteps(
           {.addresses = std::move(addresses), .back = listed && !history->isEmpty(), .forget = forgetHere});

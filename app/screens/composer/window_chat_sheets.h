@@ -8,6 +8,8 @@
 
 namespace velaro::app {
 
+class LinkMetaCache;
+
 // The chat's questions in the window's dialog layer: desktop dialogs, or the
 // phone's sheets from the bottom for the burn time, the PIN and links.
 class WindowChatSheets final : public ChatSheets {
@@ -34,6 +36,9 @@ class WindowChatSheets final : public ChatSheets {
   QCoro::Task<std::optional<QList<models::FavItem>>> pickFavoritesInDialog(AccountPtr account);
   using FavoritePick = std::function<QCoro::Task<std::optional<QList<models::FavItem>>>(AccountPtr)>;
   void pickFavoritesWith(FavoritePick pick) { favoritePick_ = std::move(pick); }
+  // The link dialogs' rows name their sites from this preview cache (it
+  // outlives this); none: by their hosts.
+  void previewSitesFrom(LinkMetaCache* cache) { sites_ = cache; }
   QCoro::Task<std::optional<chat::LinkCompose>> composeLink(AccountPtr account, LinkForget forget) override;
   QCoro::Task<void> manageStickers(AppState& state, AccountPtr account, StickerAdd add) override;
 
@@ -56,6 +61,7 @@ class WindowChatSheets final : public ChatSheets {
   OwnCard ownCard_;
   Form form_;
   FavoritePick favoritePick_;
+  LinkMetaCache* sites_ = nullptr;
   SystemClipboard clipboard_;
 };
 

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFileDialog>
+#include <QHostAddress>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -13,6 +14,7 @@
 #include <string_view>
 
 #include "app/support/scripted_camera.h"
+#include "app/support/site_pages.h"
 #include "chat_builders.h"
 #include "home_screen.h"
 #include "host/qml_complaints.h"
@@ -1676,6 +1678,64 @@ TEST_F(MobileLinkSheets, UsedAddressesAndConfigurationsComeFromTheHistoryAndTheT
   tap("link-back-to-list");
   clock_.advance(0);
   EXPECT_NE(find("link-dialog"), nullptr) << "nothing left to go back to";
+}
+
+// The phone's history rows and used addresses draw what the preview cache
+// holds of each site, fetched through the app's web tools: the page name and
+// icon, else the host and the letter circle, the letter also for an icon
+// that does not decode.
+TEST_F(MobileLinkSheets, TheSheetsRowsShowTheCachedSitesElseTheirHostsAndLetters) {
+  const models::LinkPreset good{.url = QStringLiteral("https://a.example.org/docs")};
+  const models::LinkPreset broken{.url = QStringLiteral("https://b.example.org/")};
+  const models::LinkPreset unknown{.url = QStringLiteral("https://www.d.example.org/")};  // no such host
+  for (const char* host : {"a.example.org", "b.example.org"}) {
+    resolver_.names[QString::fromLatin1(host)] = {QHostAddress(QStringLiteral("93.184.216.34"))};
+  }
+  const QHash<QString, std::pair<QByteArray, QByteArray>> site{
+      {good.url, {"text/html", R"(<title>Alpha Docs</title><link rel="icon" href="/a.png">)"}},
+      {"https://a.example.org/a.png", {"image/png", testing::squarePng(32)}},
+      {broken.url, {"text/html", R"(<title>Beta</title><link rel="icon" href="/b.png">)"}},
+      {"https://b.example.org/b.png", {"image/png", "\x89PNG not a picture"}}};
+  web_.handler = [&site](const BlobHttpRequest& request) {
+    testing::FakeBlobAnswer answer;
+    const auto found = site.constFind(request.url.toString());
+    if (found == site.cend()) {
+      answer.status = 404;
+      return answer;
+    }
+    answer.headers = {{"content-type", found->first}};
+    answer.body = found->second;
+    return answer;
+  };
+  account_->linkHistory = {good, broken, unknown};
+  ASSERT_NO_FATAL_FAILURE(openLinkSheet("link-history-dialog"));
+  const struct {
+    const char* name;
+    bool picture;
+  } rows[] = {{"Alpha Docs", true}, {"Beta", false}, {"d.example.org", false}};
+  const auto nameOf = [&](int row) { return textOf("history-site-name", find(QStringLiteral("link-history-row-%1").arg(row))); };
+  const auto pictureIn = [&](const QString& icon, const QString& row) {
+    QQuickItem* from = find(row);
+    EXPECT_NE(from, nullptr) << row.toStdString();
+    QQuickItem* item = from ? find(icon, from) : nullptr;
+    return item && item->property("showsPicture").toBool();
+  };
+  EXPECT_TRUE(until([&] { return nameOf(0) == "Alpha Docs" && nameOf(1) == "Beta"; })) << nameOf(0).toStdString();
+  (void)view.grabWindow();
+  for (int index = 0; index < 3; ++index) {
+    EXPECT_EQ(nameOf(index), QString::fromUtf8(rows[index].name)) << index;
+    EXPECT_EQ(pictureIn("history-site-icon", QStringLiteral("link-history-row-%1").arg(index)), rows[index].picture)
+        << index;
+  }
+
+  tap("link-add-new");
+  ASSERT_TRUE(until([&] { return find("link-dialog") != nullptr; }));
+  tap("link-used-urls");
+  ASSERT_TRUE(until([&] { return find("link-url-row-2") != nullptr; }));
+  for (int index = 0; index < 3; ++index) {
+    EXPECT_EQ(pictureIn("link-url-site-icon", QStringLiteral("link-url-row-%1").arg(index)), rows[index].picture)
+        << index;
+  }
 }
 
 // A menu on the page stack over the conversations: the tap on its entry is

@@ -44,7 +44,13 @@ MobileSheet {
                     width: 36
                     height: 36
                     anchors.verticalCenter: parent.verticalCenter
-                    SiteIcon { anchors.centerIn: parent; size: 18; address: row.modelData.url }
+                    SiteIcon {
+                        objectName: "link-url-site-icon"
+                        anchors.centerIn: parent
+                        size: 18
+                        address: row.modelData.url
+                        iconBytes: sheet.model.sites[row.modelData.url].icon
+                    }
                 }
                 Flickable {
                     anchors { left: square.right; leftMargin: 16; right: parent.right; top: parent.top; bottom: parent.bottom }

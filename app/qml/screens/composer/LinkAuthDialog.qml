@@ -55,29 +55,41 @@ DialogFrame {
                         id: preset
                         required property var modelData
                         required property int index
+                        readonly property var site: dialog.model.sites[modelData.url]
+                        objectName: "link-preset-" + index
                         width: ListView.view.width
                         height: 40
                         MouseArea { anchors.fill: parent; onClicked: dialog.model.load(preset.index) }
                         Accessible.role: Accessible.Button
-                        Accessible.name: preset.modelData.site
+                        Accessible.name: preset.site.name
                         Accessible.onPressAction: dialog.model.load(preset.index)
                         Row {
                             anchors.left: parent.left
                             anchors.right: share.left
                             anchors.verticalCenter: parent.verticalCenter
                             spacing: 8
+                            SiteIcon {
+                                objectName: "preset-site-icon"
+                                anchors.verticalCenter: parent.verticalCenter
+                                size: 14
+                                address: preset.modelData.url
+                                iconBytes: preset.site.icon
+                            }
                             Text {
+                                objectName: "preset-site-name"
+                                anchors.verticalCenter: parent.verticalCenter
                                 textFormat: Text.PlainText
-                                width: Math.min(implicitWidth, parent.width / 2)
+                                width: Math.min(implicitWidth, (parent.width - 36) / 2)
                                 elide: Text.ElideRight
-                                text: preset.modelData.site
+                                text: preset.site.name
                                 font.pixelSize: 14 * AppTheme.textScale
                                 font.weight: Font.DemiBold
                                 color: AppTheme.onSurface
                             }
                             Text {
+                                anchors.verticalCenter: parent.verticalCenter
                                 textFormat: Text.PlainText
-                                width: parent.width / 2
+                                width: Math.max(0, parent.width - x)
                                 elide: Text.ElideRight
                                 text: preset.modelData.meta
                                 font.pixelSize: 13 * AppTheme.textScale

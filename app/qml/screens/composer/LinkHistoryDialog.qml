@@ -57,6 +57,7 @@ DialogFrame {
                 id: swipeRow
                 required property var modelData
                 required property int index
+                readonly property var site: dialog.model.sites[modelData.url]
                 objectName: "link-history-row-" + index
                 width: ListView.view.width
                 height: 60
@@ -69,9 +70,11 @@ DialogFrame {
                     anchors.fill: parent
                     SiteIcon {
                         id: site
+                        objectName: "history-site-icon"
                         anchors { left: parent.left; verticalCenter: parent.verticalCenter }
                         size: 18
                         address: swipeRow.modelData.url
+                        iconBytes: swipeRow.site.icon
                     }
                     Column {
                         anchors { left: site.right; leftMargin: 14; right: share.left; rightMargin: 8
@@ -82,7 +85,7 @@ DialogFrame {
                             textFormat: Text.PlainText
                             width: parent.width
                             elide: Text.ElideRight
-                            text: swipeRow.modelData.site || swipeRow.modelData.url
+                            text: swipeRow.site.name || swipeRow.modelData.url
                             font.pixelSize: 15 * AppTheme.textScale
                             font.weight: Font.DemiBold
                             color: AppTheme.onSurface
@@ -162,19 +165,32 @@ DialogFrame {
             id: row
             required property var modelData
             required property int index
+            readonly property var site: dialog.model.sites[modelData.url]
+            objectName: "link-history-entry-" + index
             width: ListView.view.width
             height: 52
-            Column {
+            SiteIcon {
+                id: siteIcon
+                objectName: "history-site-icon"
                 anchors.left: parent.left
+                anchors.verticalCenter: parent.verticalCenter
+                size: 16
+                address: row.modelData.url
+                iconBytes: row.site.icon
+            }
+            Column {
+                anchors.left: siteIcon.right
+                anchors.leftMargin: 12
                 anchors.right: buttons.left
                 anchors.rightMargin: 8
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 4
                 Text {
+                    objectName: "history-site-name"
                     textFormat: Text.PlainText
                     width: parent.width
                     elide: Text.ElideRight
-                    text: row.modelData.site || row.modelData.url
+                    text: row.site.name || row.modelData.url
                     font.pixelSize: 14 * AppTheme.textScale
                     font.weight: Font.DemiBold
                     color: AppTheme.onSurface

@@ -3,16 +3,19 @@
 #include <QCoreApplication>
 
 #include "app/support/scripted_files.h"
+#include "app/support/site_pages.h"
 #include "models/accounts.h"
 #include "runtime/virtual_clock.h"
 #include "screens/composer/burn_dialog_model.h"
 #include "screens/composer/link_dialog_model.h"
 #include "screens/composer/link_history_dialog_model.h"
+#include "screens/composer/link_url_pick_model.h"
 #include "screens/composer/pin_entry_dialog_model.h"
 #include "screens/composer/pin_setup_dialog_model.h"
 #include "screens/composer/window_chat_sheets.h"
 #include "screens/pickers/picker_model.h"
 #include "support/qt_await.h"
+#include "support/spin_until.h"
 
 namespace velaro::app {
 namespace VELARO_FILE_SCOPE {
@@ -431,6 +434,56 @@ TEST_F(LinkHistory, TheLoginDialogOffersTheAccountsTokensAndTheUsedLoginsLeft) {
   EXPECT_EQ(auth->lifetime(), 3);  // last used with 90 days
   auth->cancel();
   await(std::move(editing));
+  address->cancel();
+  EXPECT_FALSE(await(std::move(composing)));
+}
+
+// Every list of the link flow names a site by the page name the preview
+// cache holds and draws its cached icon; a site without a preview keeps its
+// host and letter. Each address is fetched once, however many lists show it.
+TEST_F(LinkHistory, TheListsNameTheirSitesFromThePreviewsElseByTheirHosts) {
+  testing::SitePages pages;
+  pages.site(login.url, QStringLiteral("Alpha Docs"), QStringLiteral("https://a.example.org/a.png"), testing::squarePng(32));
+  LinkMetaCache cache(pages);
+  sheets.previewSitesFrom(&cache);
+  account->linkRootTokens = {"root"};
+  const auto nameIn = [](const QVariantMap& sites, const QString& address) {
+    return sites.value(address).toMap().value("name").toString();
+  };
+  const auto iconIn = [](const QVariantMap& sites, const QString& address) {
+    return sites.value(address).toMap().value("icon").toByteArray();
+  };
+
+  auto composing = compose();
+  LinkHistoryDialogModel* history = top<LinkHistoryDialogModel>();
+  ASSERT_NE(history, nullptr);
+  velaro::testing::spinUntil([&] { return cache[login.url] && cache[plain.url]; });
+  EXPECT_EQ(nameIn(history->sites(), login.url), "Alpha Docs");
+  EXPECT_EQ(iconIn(history->sites(), login.url), testing::squarePng(32));
+  EXPECT_EQ(nameIn(history->sites(), plain.url), "b.example.org") << "a failed preview names the host";
+  EXPECT_TRUE(iconIn(history->sites(), plain.url).isEmpty());
+
+  history->newAddress();
+  QCoreApplication::processEvents();
+  LinkDialogModel* address = top<LinkDialogModel>();
+  ASSERT_NE(address, nullptr);
+  auto editing = address->editLogin();
+  LinkAuthDialogModel* auth = top<LinkAuthDialogModel>();
+  ASSERT_NE(auth, nullptr);
+  ASSERT_EQ(auth->presets().size(), 1);
+  EXPECT_EQ(auth->presets()[0].toMap()["url"].toString(), login.url);
+  EXPECT_EQ(nameIn(auth->sites(), login.url), "Alpha Docs") << "the used configurations too";
+  EXPECT_EQ(iconIn(auth->sites(), login.url), testing::squarePng(32));
+  auth->cancel();
+  await(std::move(editing));
+
+  LinkUrlPickModel urls({plain.url, login.url}, &ui);
+  EXPECT_EQ(nameIn(urls.sites(), login.url), "a.example.org") << "no cache followed yet";
+  urls.previewSites(&cache);
+  EXPECT_EQ(iconIn(urls.sites(), login.url), testing::squarePng(32)) << "the phone's used addresses";
+  EXPECT_EQ(pages.fetches.value(login.url), 1);
+  EXPECT_EQ(pages.fetches.value(plain.url), 1) << "a failure is not fetched again";
+
   address->cancel();
   EXPECT_FALSE(await(std::move(composing)));
 }

@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "app/support/site_pages.h"
 #include "app/voice/scripted_recorder.h"
 #include "models/accounts.h"
 #include "runtime/virtual_clock.h"
@@ -340,6 +341,69 @@ TEST_F(ComposerScreens, TheLinkDialogAndContactPickerLightAndDark) {
     topDialog<DialogModel>()->dismiss();
     await(std::move(cards));
   }
+}
+
+// The history's rows and the login dialog's used configurations draw what
+// the preview cache holds of each site: its page name and icon; its host and
+// letter without a preview, and the letter for an icon that does not decode
+// or is larger than a site icon may be.
+TEST_F(ComposerScreens, TheLinkDialogsRowsShowTheCachedSitesElseTheirHostsAndLetters) {
+  const QString good = QStringLiteral("https://a.example.org/docs");
+  const QString broken = QStringLiteral("https://b.example.org");
+  const QString huge = QStringLiteral("https://c.example.org");
+  const QString unknown = QStringLiteral("https://www.d.example.org");
+  testing::SitePages pages;
+  pages.site(good, QStringLiteral("Alpha Docs"), QStringLiteral("https://a.example.org/a.png"), testing::squarePng(32));
+  pages.site(broken, QStringLiteral("Beta"), QStringLiteral("https://b.example.org/b.png"), QByteArray("\x89PNG not a picture"));
+  pages.site(huge, QStringLiteral("Gamma"), QStringLiteral("https://c.example.org/c.png"), testing::squarePng(2000));
+  LinkMetaCache cache(pages);
+  sheets.previewSitesFrom(&cache);
+  models::MasterAccount master{QStringLiteral("m1"), SecretBytes::copyOf(QByteArray(32, 'k'))};
+  SubAccountKeys keys;
+  keys.uid = QStringLiteral("uid-1");
+  const AccountPtr account = std::make_shared<models::SubAccount>(std::move(keys), master);
+  account->linkRootTokens = {"r"};
+  account->linkHistory = {{good, "r", std::chrono::seconds(86400), "", ""},
+                          {broken, "", {}, "", ""},
+                          {huge, "", {}, "", ""},
+                          {unknown, "r", std::chrono::seconds(3600), "", ""}};
+  const struct {
+    const char* name;
+    bool picture;
+  } rows[] = {{"Alpha Docs", true}, {"Beta", false}, {"Gamma", false}, {"d.example.org", false}};
+
+  auto link = sheets.composeLink(account, {});
+  velaro::testing::spinUntil([&] { return cache[good] && cache[broken] && cache[huge] && cache[unknown]; });
+  save("link-history-dialog-sites");
+  for (int index = 0; index < 4; ++index) {
+    QQuickItem* row = find(QStringLiteral("link-history-entry-%1").arg(index));
+    ASSERT_NE(row, nullptr) << index;
+    QQuickItem* name = velaro::testing::findItem(row, QStringLiteral("history-site-name"));
+    QQuickItem* icon = velaro::testing::findItem(row, QStringLiteral("history-site-icon"));
+    ASSERT_TRUE(name && icon) << index;
+    EXPECT_EQ(name->property("text").toString(), QString::fromUtf8(rows[index].name)) << index;
+    EXPECT_EQ(icon->property("showsPicture").toBool(), rows[index].picture) << index;
+  }
+
+  topDialog<LinkHistoryDialogModel>()->newAddress();
+  settle();
+  auto login = topDialog<LinkDialogModel>()->editLogin();
+  settle();
+  save("link-auth-dialog-sites");
+  // The used configurations: the entries with a login, the first and the last.
+  for (const int index : {0, 1}) {
+    QQuickItem* row = find(QStringLiteral("link-preset-%1").arg(index));
+    ASSERT_NE(row, nullptr) << index;
+    const auto& expected = rows[index == 0 ? 0 : 3];
+    EXPECT_EQ(velaro::testing::findItem(row, QStringLiteral("preset-site-name"))->property("text").toString(),
+              QString::fromUtf8(expected.name));
+    EXPECT_EQ(velaro::testing::findItem(row, QStringLiteral("preset-site-icon"))->property("showsPicture").toBool(),
+              expected.picture);
+  }
+  topDialog<DialogModel>()->dismiss();
+  await(std::move(login));
+  topDialog<DialogModel>()->dismiss();
+  await(std::move(link));
 }
 
 TEST_F(ComposerScreens, TheRecordingRowLightAndDark) {
