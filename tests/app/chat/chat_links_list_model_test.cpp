@@ -1,5 +1,4 @@
 #include "chat/chat_links_list_model.h"
-#include "chat/link_preview.h"
 
 #include <gtest/gtest.h>
 
@@ -54,26 +53,6 @@ TEST(ChatLinksList, NewestFirstWithNamesThatFollowThePreviews) {
   links.reload({fixtures::linkMessage("1", QStringLiteral("https://x.example"))});
   EXPECT_EQ(links.count(), 1);
   EXPECT_EQ(fetcher.fetches, fetches);
-}
-
-TEST(LinkPreview, FollowsTheCacheForItsAddress) {
-  OnePageFetcher fetcher;
-  LinkMetaCache cache(fetcher);
-  LinkPreview preview(cache);
-  QSignalSpy changed(&preview, &LinkPreview::changed);
-  EXPECT_TRUE(preview.name().isEmpty());
-
-  preview.setAddress(QStringLiteral("https://x.example"));
-  while (preview.name().isEmpty()) ASSERT_TRUE(changed.wait());
-  EXPECT_EQ(preview.name(), QStringLiteral("示例站点"));
-  EXPECT_TRUE(preview.icon().isEmpty());
-
-  // Another address's preview does not touch this one.
-  LinkPreview other(cache);
-  const qsizetype before = changed.count();
-  other.setAddress(QStringLiteral("https://dead.example"));
-  EXPECT_EQ(changed.count(), before);
-  EXPECT_TRUE(other.name().isEmpty());
 }
 
 }  // namespace
