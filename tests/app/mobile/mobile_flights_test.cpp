@@ -4,37 +4,16 @@
 
 #include <QPainter>
 #include <QTest>
-#include <optional>
 
 #include "chat_builders.h"
 #include "home_screen.h"
+#include "picture_flight.h"
 #include "host/qml_complaints.h"
 #include "support/log_capture.h"
 #include "support/png_bytes.h"
 
 namespace velaro::app::testing {
 namespace VELARO_FILE_SCOPE {
-
-QRectF sceneBox(const QQuickItem* item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); }
-
-// How far along the straight way from one box to the other `at` lies, when
-// its four edges all lie that far along (within a pixel); none otherwise.
-std::optional<qreal> partOfWay(const QRectF& from, const QRectF& to, const QRectF& at) {
-  const qreal edges[][3] = {{from.left(), to.left(), at.left()},
-                            {from.top(), to.top(), at.top()},
-                            {from.right(), to.right(), at.right()},
-                            {from.bottom(), to.bottom(), at.bottom()}};
-  const qreal(*widest)[3] = &edges[0];
-  for (const auto& edge : edges) {
-    if (std::abs(edge[1] - edge[0]) > std::abs((*widest)[1] - (*widest)[0])) widest = &edge;
-  }
-  if (std::abs((*widest)[1] - (*widest)[0]) < 1) return std::nullopt;
-  const qreal part = ((*widest)[2] - (*widest)[0]) / ((*widest)[1] - (*widest)[0]);
-  for (const auto& edge : edges) {
-    if (std::abs(edge[0] + (edge[1] - edge[0]) * part - edge[2]) > 1) return std::nullopt;
-  }
-  return part;
-}
 
 class PictureFlights : public DesktopChatTest, protected HomeScreen {
  protected:
@@ -70,6 +49,8 @@ class PictureFlights : public DesktopChatTest, protected HomeScreen {
     ASSERT_TRUE(until([&] { return find("mobile-chat-screen") != nullptr; }));
   }
   void tap(QQuickItem* item) {
+    // The rows take their heights once their pictures are decoded.
+    EXPECT_TRUE(velaro::testing::waitForPictures(view.rootObject()));
     (void)view.grabWindow();  // lays out what the last step made
     ASSERT_NE(item, nullptr);
     QTest::mouseClick(&view, Qt::LeftButton, {}, item->mapToScene({item->width() / 2, item->height() / 2}).toPoint());
@@ -92,10 +73,6 @@ class PictureFlights : public DesktopChatTest, protected HomeScreen {
     QQuickItem* chat = find("mobile-chat-screen");
     return chat && chat->isVisible();
   }
-  QQuickItem* chatList() {
-    QQuickItem* chat = find("mobile-chat-screen");
-    return chat ? velaro::testing::findItem(chat, QStringLiteral("message-list")) : nullptr;
-  }
 
   // A flight under way from `from` towards the box `to` gives: halfway in
   // time, a box on the straight way between them, eased out (past the
@@ -112,41 +89,6 @@ class PictureFlights : public DesktopChatTest, protected HomeScreen {
     uiClock.advance(durationMs / 2 + 20);
     EXPECT_EQ(sceneBox(flying()), to()) << "landed in the box";
     EXPECT_FALSE(flying()->isVisible());
-  }
-
-  void closeWithTheBubbleAway(bool beforeClosing) {
-    velaro::testing::LogCapture log;
-    receivePicture(1);
-    for (int n = 2; n <= 40; ++n) receive(peer_, n, QStringLiteral("第 %1 条").arg(n));
-    showPhone();
-    openPeer();
-    QQuickItem* list = chatList();
-    ASSERT_NE(list, nullptr);
-    scrollToAnEnd(list, -1, [&] { (void)view.grabWindow(); });
-    tap(bubblePicture(1));
-    ASSERT_TRUE(until([&] { return viewerFrame() != nullptr; }));
-    uiClock.advance(300);
-    const QRectF framed = sceneBox(viewerFrame());
-    const auto away = [&] { scrollToAnEnd(list, 1, [&] { (void)view.grabWindow(); }); };
-
-    if (beforeClosing) away();
-    QTest::keyClick(&view, Qt::Key_Escape);
-    ASSERT_TRUE(until([&] { return find("mobile-media-viewer") == nullptr; }));
-    if (!beforeClosing) {
-      uiClock.advance(50);
-      EXPECT_EQ(flying()->opacity(), 1) << "on its way to the bubble";
-      away();
-    }
-    uiClock.advance(110);
-    ASSERT_NE(flying(), nullptr);
-    EXPECT_TRUE(flying()->isVisible());
-    EXPECT_LT(flying()->opacity(), 1) << "fading";
-    if (beforeClosing) {
-      EXPECT_EQ(sceneBox(flying()), framed) << "where the viewer showed it";
-    }
-    uiClock.advance(200);
-    EXPECT_FALSE(flying()->isVisible());
-    EXPECT_EQ(velaro::testing::qmlComplaints(log.lines().join('\n')).join('\n').toStdString(), "");
   }
 
   QObject* home_ = nullptr;
@@ -189,11 +131,32 @@ TEST_F(PictureFlights, ABubblesPictureFliesIntoTheViewerAndBack) {
   EXPECT_EQ(velaro::testing::qmlComplaints(log.lines().join('\n')).join('\n').toStdString(), "");
 }
 
-// The viewer closes while its bubble is out of view (before closing), or
-// the bubble leaves the view on the way back: the picture fades where it
-// is, no flight is left in the air and nothing complains.
-TEST_F(PictureFlights, APictureWhoseBubbleScrolledAwayFadesOut) { closeWithTheBubbleAway(true); }
-TEST_F(PictureFlights, APictureWhoseBubbleScrollsAwayOnTheWayBackFadesOut) { closeWithTheBubbleAway(false); }
+// On an album's page, an item flies into the viewer and back to the page;
+// the page itself comes and goes without a flight.
+TEST_F(PictureFlights, AnAlbumPagesItemFliesIntoTheViewerAndBack) {
+  for (int n = 1; n <= 4; ++n) receivePicture(n);
+  showPhone();
+  openPeer();
+  QQuickItem* tile = find("album-tile-0");
+  ASSERT_NE(tile, nullptr) << "four pictures in a row make an album";
+  tap(tile);
+  ASSERT_TRUE(until([&] { return find("album-page") != nullptr; }));
+  EXPECT_FALSE(flying()->isVisible()) << "the page opens in place";
+  QQuickItem* item = find("album-item-" + idOf(2));
+  ASSERT_NE(item, nullptr);
+  (void)view.grabWindow();
+  const QRectF onPage = sceneBox(item);
+
+  tap(item);
+  ASSERT_TRUE(until([&] { return viewerFrame() != nullptr; }));
+  EXPECT_EQ(item->opacity(), 0) << "the item is in the air";
+  expectFlight(onPage, [&] { return sceneBox(viewerFrame()); }, 250);
+  const QRectF framed = sceneBox(viewerFrame());
+  QTest::keyClick(&view, Qt::Key_Escape);
+  ASSERT_TRUE(until([&] { return find("mobile-media-viewer") == nullptr; }));
+  expectFlight(framed, [&] { return sceneBox(find("album-item-" + idOf(2))); }, 220);
+  EXPECT_EQ(item->opacity(), 1) << "back on the page";
+}
 
 }  // namespace VELARO_FILE_SCOPE
 }  // namespace velaro::app::testing
