@@ -72,6 +72,8 @@ class MobileMediaViewerModel : public DialogModel {
   QML_UNCREATABLE("opened through the media viewer")
   Q_PROPERTY(int count READ count CONSTANT)
   Q_PROPERTY(int index READ index NOTIFY changed)
+  // The current page's message.
+  Q_PROPERTY(QString messageId READ messageId NOTIFY changed)
   Q_PROPERTY(QString sender READ sender NOTIFY changed)
   Q_PROPERTY(QString time READ time NOTIFY changed)
   Q_PROPERTY(ViewerPageListModel* pages READ pages CONSTANT)
@@ -120,6 +122,7 @@ class MobileMediaViewerModel : public DialogModel {
   int count() const { return static_cast<int>(request_.entries.size()); }
   int index() const { return page_; }
   const models::Message& message() const { return request_.entries[page_].message; }
+  QString messageId() const { return message().id(); }
   QString sender() const;
   QString time() const;
   ViewerPageListModel* pages() { return &pages_; }

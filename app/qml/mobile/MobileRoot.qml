@@ -61,19 +61,29 @@ FocusScope {
     Repeater {
         id: layers
         model: stack.pages
-        onItemAdded: { ++stack.revision; Qt.callLater(stack.focusTop) }
-        onItemRemoved: { ++stack.revision; Qt.callLater(stack.focusTop) }
+        onItemAdded: (index, item) => {
+            ++stack.revision
+            flight.arrive(item, stack.layerUnder(index))
+            Qt.callLater(stack.focusTop)
+        }
+        onItemRemoved: (index, item) => {
+            ++stack.revision
+            flight.leave(item, stack.layerUnder(index))
+            Qt.callLater(stack.focusTop)
+        }
         delegate: FocusScope {
             id: layer
             required property int index
             required property var key
             required property DialogModel dialog
             property Item content: null
-            readonly property bool fillsWindow: !dialog || (!!content && content.fillsWindow)
+            // A viewer coming in fades in over the page under it.
+            readonly property bool fillsWindow: (!dialog || (!!content && content.fillsWindow)) && flight.entering !== layer
             readonly property Item above: stack.revision >= 0 && index + 1 < layers.count ? layers.itemAt(index + 1) : null
             readonly property bool covered: !!above && (above.fillsWindow || above.covered)
             width: stack.width
             height: stack.height
+            opacity: flight.entering === layer ? flight.entrance : 1
             visible: !covered
             enabled: !above
             Component.onCompleted: {
@@ -84,6 +94,11 @@ FocusScope {
                 if (!stack.holds(content, layer.Window.activeFocusItem)) (content.item ?? content).forceActiveFocus()
             }
         }
+    }
+
+    // The layer a row lies on: the one below it, or the home.
+    function layerUnder(index) {
+        return index > 0 ? layers.itemAt(index - 1) : homeLayer
     }
 
     function pageFor(key, parent) {
@@ -136,6 +151,13 @@ FocusScope {
         case "draft": return groupDraftPage.createObject(parent, { draftId: key[1] })
         }
         return null
+    }
+
+    // The pictures flying into the media viewer and back.
+    MediaFlight {
+        id: flight
+        z: 20
+        anchors.fill: parent
     }
 
     ProposalToast {

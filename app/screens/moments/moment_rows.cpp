@@ -60,7 +60,8 @@ QVariantMap momentRow(const models::SubAccount& account, const models::Moment& m
 
 QVariantList momentMediaItems(const models::Moment& moment, VideoThumbCache& videoThumbs) {
   QVariantList items;
-  for (const MediaInfo& item : moment.media) {
+  for (qsizetype index = 0; index < moment.media.size(); ++index) {
+    const MediaInfo& item = moment.media[index];
     const bool video = item.kind == u"video";
     QByteArray thumb = item.thumb;
     if (video && thumb.isEmpty()) {
@@ -68,6 +69,7 @@ QVariantList momentMediaItems(const models::Moment& moment, VideoThumbCache& vid
       thumb = videoThumbs.thumbBytes(item);
     }
     items.append(QVariantMap{
+        {QStringLiteral("messageId"), moments::momentMediaId(moment, index)},
         {QStringLiteral("thumb"), momentThumbUrl(thumb)},
         {QStringLiteral("video"), video},
         {QStringLiteral("duration"), video ? formatVideoTime(videoThumbs.durationOf(item)) : QString()},

@@ -129,10 +129,14 @@ double momentGridCellSide(int columns, double width) {
   return std::max(0.0, (width - (columns - 1) * kGridGap) / columns);
 }
 
+QString momentMediaId(const models::Moment& moment, qsizetype index) {
+  return moment.id + u'#' + QString::number(index);
+}
+
 QList<models::Message> momentMessages(const models::Moment& moment) {
   QList<models::Message> messages;
   for (qsizetype i = 0; i < moment.media.size(); ++i) {
-    messages.append(models::Message({.id = moment.id + u'#' + QString::number(i),
+    messages.append(models::Message({.id = momentMediaId(moment, i),
                                      .out = moment.outgoing,
                                      .at = moment.at,
                                      .media = moment.media[i]}));

@@ -79,6 +79,8 @@ double momentGridCellSide(int columns, double width);
 // The media as messages for the viewer, one per item in order, with the ids
 // "<moment id>#<index>"; they are never stored or sent.
 QList<models::Message> momentMessages(const models::Moment& moment);
+// The id of item `index` among those messages.
+QString momentMediaId(const models::Moment& moment, qsizetype index);
 
 // Like toggles in flight, one per account and moment for the whole process;
 // begin is false while one runs.

@@ -30,6 +30,7 @@ Item {
         duration: grid.media.length === 1 ? grid.media[0].duration : ""
         playMark: video
         tappable: true
+        FlightTag.name: grid.media.length === 1 ? "media-" + grid.media[0].messageId : ""
         onTapped: grid.tiles.openMedia(grid.key, 0)
     }
     Grid {
@@ -48,6 +49,7 @@ Item {
                 video: modelData.video
                 duration: modelData.duration
                 tappable: true
+                FlightTag.name: "media-" + modelData.messageId
                 onTapped: grid.tiles.openMedia(grid.key, index)
             }
         }

@@ -102,6 +102,8 @@ FocusScope {
             objectName: "album-item-" + messageId
             width: list.width
             height: list.width / aspect
+            FlightTag.name: "media-" + item.messageId
+            FlightTag.picture: item.picture
             Component.onCompleted: albumPage.model.showItem(index)
 
             Rectangle { anchors.fill: parent; color: "#1C1C1E" }

@@ -11,6 +11,8 @@ FocusScope {
     focus: true
     Component.onCompleted: forceActiveFocus()
 
+    // The current picture's flight from and back to its page (MediaFlight).
+    readonly property string flightName: "media-" + viewer.model.messageId
     property real dragOffset: 0
     // Two fingers are on a picture: the pager and the dismiss drag stand still.
     property bool pinching: false
@@ -83,6 +85,21 @@ FocusScope {
                         yScale: xScale
                     }
                 ]
+                // Hidden while its picture flies to or from this page's frame.
+                opacity: frame.FlightTag.away ? 0 : 1
+
+                // The framed box: the media's proportions, centred; where
+                // the picture lands and takes off.
+                Item {
+                    id: frame
+                    objectName: "viewer-frame"
+                    readonly property real ratio: slot.aspect > 0 ? slot.aspect : content.width / Math.max(content.height, 1)
+                    anchors.centerIn: parent
+                    width: Math.min(content.width, content.height * ratio)
+                    height: width / ratio
+                    FlightTag.name: "media-" + slot.messageId
+                    FlightTag.picture: slot.picture
+                }
 
                 // A picture: fitted, zoomed by pinching or a double tap.
                 Item {

@@ -20,6 +20,8 @@ Column {
         height: pictureBody.model.media.height
         radius: 9
         color: AppTheme.dark ? "#2A3942" : "#E4E6EB"
+        FlightTag.name: "media-" + pictureBody.model.messageId
+        FlightTag.picture: pictureBody.model.picture
         BubblePicture {
             id: picture
             objectName: "bubble-picture-image"

@@ -8,6 +8,7 @@
 #include "app/media/test_image.h"
 #include "chat_fixture.h"
 #include "home_screen.h"
+#include "picture_flight.h"
 #include "l10n/localisation.h"
 #include "screens/chat/chat_page_hooks.h"
 #include "screens/kit/dialog_list_model.h"
@@ -196,6 +197,35 @@ TEST_F(MobileMomentScreens, TheNoticesAndAFriendsFeedPages) {
   ASSERT_NE(find("friend-feed-moments", section), nullptr);
   EXPECT_EQ(find("friend-feed-value", find("friend-feed-moments", section))->property("text"),
             t("{p0} 条", {{"p0", "1"}}));
+}
+
+// A moment's picture flies from its cell into the phone's viewer, in a
+// straight line on the UI clock.
+TEST_F(MobileMomentScreens, AMomentsPictureFliesFromItsCellIntoTheViewer) {
+  post("four", peer_->sid, 4, QStringLiteral("四张照片"), 600'000);
+  root.setPresentation(ApplicationRoot::Mobile);
+  ASSERT_NE(mobileAt(false, {"moments"}), nullptr);
+  QQuickItem* cell = find("moment-media-1");
+  ASSERT_NE(cell, nullptr);
+  const QRectF inCell = sceneBox(cell);
+  tap("moment-media-1");
+  const auto frame = [&]() -> QQuickItem* {
+    QQuickItem* page = find("viewer-page-1");
+    return page ? find("viewer-frame", page) : nullptr;
+  };
+  ASSERT_TRUE(until([&] { return frame() != nullptr; })) << "the viewer at the cell's picture";
+  QQuickItem* flying = find("media-flight-picture");
+  ASSERT_NE(flying, nullptr);
+  EXPECT_EQ(sceneBox(flying), inCell);
+  EXPECT_EQ(cell->opacity(), 0) << "the cell's picture is in the air";
+  uiClock.advance(125);
+  const std::optional<qreal> part = partOfWay(inCell, sceneBox(frame()), sceneBox(flying));
+  ASSERT_TRUE(part.has_value()) << "on the straight way";
+  EXPECT_GT(*part, 0);
+  uiClock.advance(150);
+  EXPECT_EQ(sceneBox(flying), sceneBox(frame()));
+  EXPECT_FALSE(flying->isVisible());
+  EXPECT_EQ(cell->opacity(), 1);
 }
 
 }  // namespace VELARO_FILE_SCOPE
