@@ -14,6 +14,7 @@
 #include "screens/calls/window_call_pages.h"
 #include "screens/kit/window_ui_host.h"
 #include "support/build_paths.h"
+#include "support/inked_pixels.h"
 #include "support/pictures_ready.h"
 #include "support/quick_find.h"
 #include "ui/app_theme.h"
@@ -137,6 +138,15 @@ class CallShots : public CallLayerShots<CallScreenTest> {
   }
 
   QQuickItem* find(const char* name, QQuickItem* from) { return velaro::testing::findItem(from, name); }
+
+  // The buttons show their drawings (DrawnIcon), not the font's glyphs.
+  void expectDrawn(QQuickItem* root, std::initializer_list<std::pair<const char*, const char*>> buttons) {
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    const QImage shot = view.grabWindow();
+    for (const auto& [button, drawing] : buttons) {
+      EXPECT_TRUE(velaro::testing::drawnGlyph(shot, find(button, root), drawing, 8)) << button;
+    }
+  }
 
   std::unique_ptr<WindowCallPages> pages;
 };

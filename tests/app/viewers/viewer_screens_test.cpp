@@ -23,6 +23,7 @@
 #include "screens/kit/window_ui_host.h"
 #include "spin_until.h"
 #include "support/build_paths.h"
+#include "support/inked_pixels.h"
 #include "viewers/album_page_model.h"
 #include "viewers/file_viewer_models.h"
 
@@ -130,6 +131,15 @@ TEST_F(PhoneViewerScreens, APictureWithItsCaptionReplyRowStripAndActions) {
     EXPECT_TRUE(find("viewer-reply-pill", root)->isVisible());
     EXPECT_TRUE(find("viewer-strip", root)->isVisible());
     EXPECT_NE(find("viewer-strip-2", root), nullptr);
+    // The controls are drawn in white, not the font's glyphs.
+    const QImage shot = view.grabWindow();
+    const std::pair<const char*, const char*> controls[] = {
+        {"viewer-close", "clear"},     {"viewer-save", "paste-all"}, {"viewer-forward", "forward-arrow"},
+        {"viewer-favorite", "favorite"}, {"viewer-delete", "delete"},
+    };
+    for (const auto& [button, drawing] : controls) {
+      EXPECT_TRUE(velaro::testing::drawnGlyph(shot, find(button, root), drawing, 15)) << button;
+    }
   });
 }
 
