@@ -177,6 +177,12 @@ TEST_F(PhoneViewerScreens, AVideoPageWithItsControls) {
     ASSERT_NE(find("viewer-video", root), nullptr);
     EXPECT_EQ(find("video-length", root)->property("text").toString(), "1:00");
     EXPECT_FALSE(find("viewer-strip", root)->isVisible()) << "one item: no strip";
+    const QImage shot = view.grabWindow();
+    EXPECT_TRUE(velaro::testing::drawnGlyph(shot, find("video-play", root), "pause", 100)) << "filled, as it plays";
+    QQuickItem* sound = find("video-mute-icon", root);
+    ASSERT_NE(sound, nullptr);
+    EXPECT_EQ(sound->property("name").toString(), "sound");
+    EXPECT_TRUE(velaro::testing::drawnIcon(shot, sound, 15));
   });
 }
 
@@ -197,6 +203,9 @@ TEST_F(PhoneViewerScreens, AnAlbumPage) {
     EXPECT_EQ(find("album-subtitle", root)->property("text").toString(), "5 项");
     EXPECT_TRUE(find("album-menu", root)->isVisible());
     EXPECT_NE(find("album-item-m1", root), nullptr);
+    const QImage shot = view.grabWindow();
+    EXPECT_TRUE(velaro::testing::drawnGlyph(shot, find("album-menu", root), "more", 10));
+    EXPECT_TRUE(velaro::testing::drawnGlyph(shot, find("album-back", root), "arrow-left", 10));
   });
 }
 

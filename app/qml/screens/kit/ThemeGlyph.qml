@@ -21,7 +21,8 @@ Item {
         "☺": "smiley", "😊": "smiley", "⌨": "keyboard", "＋": "add", "–": "minus", "⌄": "down",
         "⟲": "flip", "👥": "pair", "▦": "qr", "✕": "clear", "↩": "reply", "↪": "forward-arrow",
         "⬇": "paste-all", "★": "favorite", "☆": "favorite", "‹": "back", "›": "chevron",
-        "▶": "play", "➤": "send",
+        "▶": "play", "⏸": "pause", "➤": "send", "⋯": "more", "←": "arrow-left", "→": "arrow-right",
+        "🔊": "sound",
     })[base] ?? ""
     readonly property bool drawn: shape.drawn
     implicitWidth: drawn ? pixelSize + (menuMark ? mark.implicitWidth : 0) : label.implicitWidth
