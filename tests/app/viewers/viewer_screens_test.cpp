@@ -233,6 +233,9 @@ TEST_F(PhoneViewerScreens, APdfInTheApp) {
     ASSERT_NE(find("pdf-viewer", root), nullptr);
     EXPECT_TRUE(find("pdf-indicator", root)->isVisible());
     EXPECT_TRUE(find("file-viewer-title", root)->property("truncated").toBool()) << "a long name is cut";
+    const QImage shot = view.grabWindow();
+    EXPECT_TRUE(velaro::testing::drawnGlyph(shot, find("file-viewer-back", root), "back", 10));
+    EXPECT_TRUE(velaro::testing::drawnGlyph(shot, find("file-viewer-save", root), "paste-all", 10));
   });
 }
 
