@@ -112,7 +112,8 @@ namespace {
 
 template <class Visit>
 void eachDrawing(Visit visit) {
-  for (const auto group : {drawn::chatDrawings(), drawn::settingsDrawings(), drawn::composerDrawings()}) {
+  for (const auto group : {drawn::chatDrawings(), drawn::settingsDrawings(), drawn::composerDrawings(),
+                           drawn::mediaDrawings()}) {
     for (const drawn::NamedDrawing& drawing : group) visit(drawing);
   }
 }

@@ -25,6 +25,8 @@ std::span<const NamedDrawing> chatDrawings();
 std::span<const NamedDrawing> settingsDrawings();
 // The voice changer, the emoji panel and the stickers.
 std::span<const NamedDrawing> composerDrawings();
+// The call pages' and the viewers' controls, the keyboard, send and gear.
+std::span<const NamedDrawing> mediaDrawings();
 
 // A path from commands with absolute coordinates on the grid, as SVG's path
 // data writes them: "M x y" moves, "L x y" (more pairs after an M or an L

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <utility>
 
+#include "support/quick_find.h"
+
 namespace velaro::testing {
 
 // How many pixels of the window's area are drawn in about that ink.
@@ -73,6 +75,19 @@ inline ::testing::AssertionResult drawnIcon(const QImage& window, const QQuickIt
   const int inked = inkedPixels(window, *icon, ink);
   if (inked < atLeast) return ::testing::AssertionFailure() << "only " << inked << " pixels inked";
   return ::testing::AssertionSuccess();
+}
+
+// The glyph (ThemeGlyph) inside an item shown as that drawing, drawn as
+// drawnIcon asks.
+inline ::testing::AssertionResult drawnGlyph(const QImage& window, QQuickItem* within, const QString& drawing,
+                                             int atLeast) {
+  if (!within) return ::testing::AssertionFailure() << "no such item";
+  const QQuickItem* icon = findItem(within, QStringLiteral("theme-glyph-shape"));
+  if (!icon) return ::testing::AssertionFailure() << "no drawn glyph in it";
+  if (icon->property("name").toString() != drawing) {
+    return ::testing::AssertionFailure() << "drawn as " << icon->property("name").toString().toStdString();
+  }
+  return drawnIcon(window, icon, atLeast);
 }
 
 }  // namespace velaro::testing

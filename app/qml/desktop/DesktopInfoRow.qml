@@ -30,13 +30,16 @@ Rectangle {
         anchors.leftMargin: 20
         anchors.rightMargin: 20
         spacing: 16
-        Text {
-            textFormat: Text.PlainText
+        Item {
             Layout.preferredWidth: 24
-            horizontalAlignment: Text.AlignHCenter
-            text: row.icon
-            font.pixelSize: 20
-            color: row.tint
+            implicitHeight: mark.implicitHeight
+            ThemeGlyph {
+                id: mark
+                anchors.centerIn: parent
+                text: row.icon
+                pixelSize: 20
+                color: row.tint
+            }
         }
         ColumnLayout {
             Layout.fillWidth: true

@@ -18,7 +18,8 @@ Rectangle {
         anchors.leftMargin: 4
         anchors.verticalCenter: parent.verticalCenter
         text: L10n.rightToLeft ? "›" : "‹"
-        font.pixelSize: 30
+        font.pixelSize: 24
+        contentItem: BarGlyph { text: backButton.text; pixelSize: backButton.font.pixelSize }
         Accessible.name: L10n.t("返回")
         onClicked: bar.back()
     }
@@ -38,9 +39,19 @@ Rectangle {
         anchors { right: parent.right; rightMargin: 4; verticalCenter: parent.verticalCenter }
         text: "⬇"
         font.pixelSize: 20
+        contentItem: BarGlyph { text: saveButton.text; pixelSize: saveButton.font.pixelSize }
         ToolTip.text: L10n.t("保存")
         ToolTip.visible: hovered
         Accessible.name: L10n.t("保存")
         onClicked: bar.save()
+    }
+
+    // The buttons' glyphs, drawn in the bar's ink.
+    component BarGlyph: Item {
+        property alias text: glyph.text
+        property alias pixelSize: glyph.pixelSize
+        implicitWidth: 24
+        implicitHeight: 24
+        ThemeGlyph { id: glyph; anchors.centerIn: parent; color: AppTheme.onSurface }
     }
 }

@@ -66,7 +66,7 @@ FocusScope {
         color: Qt.rgba(1, 1, 1, 0.24)
         Accessible.role: Accessible.Button
         Accessible.name: L10n.t("关闭")
-        Text { anchors.centerIn: parent; textFormat: Text.PlainText; text: "✕"; font.pixelSize: 16; color: "white" }
+        ThemeGlyph { anchors.centerIn: parent; text: "✕"; pixelSize: 18; color: "white" }
         TapHandler { onTapped: screen.model.close() }
     }
 }

@@ -100,11 +100,11 @@ Item {
             color: Qt.rgba(0, 0, 0, 0.45)
             Accessible.role: Accessible.Button
             Accessible.name: view.page.playing ? L10n.t("暂停") : L10n.t("播放")
-            Text {
+            ThemeGlyph {
                 anchors.centerIn: parent
-                textFormat: Text.PlainText
                 text: view.page.playing ? "⏸" : "▶"
-                font.pixelSize: 34
+                pixelSize: 34
+                filled: true
                 color: "white"
             }
             TapHandler { onTapped: view.page.togglePlay() }
@@ -171,16 +171,20 @@ Item {
                     font.pixelSize: 13
                     color: "white"
                 }
-                Text {
+                Item {
                     id: mute
                     objectName: "video-mute"
                     width: 36
+                    height: 36
                     anchors.verticalCenter: parent.verticalCenter
-                    horizontalAlignment: Text.AlignHCenter
-                    textFormat: Text.PlainText
-                    text: view.page.muted ? "🔇" : "🔊"
-                    font.pixelSize: 22
-                    color: "white"
+                    DrawnIcon {
+                        objectName: "video-mute-icon"
+                        anchors.centerIn: parent
+                        width: 22
+                        height: 22
+                        name: view.page.muted ? "sound-off" : "sound"
+                        color: "white"
+                    }
                     Accessible.role: Accessible.Button
                     Accessible.name: view.page.muted ? L10n.t("取消静音") : L10n.t("静音")
                     TapHandler { onTapped: view.page.toggleMute() }

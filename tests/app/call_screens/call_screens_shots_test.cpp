@@ -24,6 +24,7 @@ TEST_F(CallShots, CallingOutRingingAndTalking) {
     EXPECT_EQ(find("call-status", root)->property("text").toString(), "正在呼叫…");
     EXPECT_FALSE(find("call-accept", root)->isVisible());
     save(QStringLiteral("call-outgoing"), dark);
+    expectDrawn(root, {{"call-hangup", "calls"}});
 
     pages->screen()->minimize();
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
@@ -45,6 +46,7 @@ TEST_F(CallShots, CallingOutRingingAndTalking) {
     EXPECT_FALSE(find("call-minimize", root)->isVisible()) << "no minimising while it rings";
     EXPECT_EQ(find("call-status", root)->property("text").toString(), "视频来电");
     save(QStringLiteral("call-incoming"), dark);
+    expectDrawn(root, {{"call-accept", "video"}, {"call-decline", "calls"}});
     showCall(std::nullopt);
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
 
@@ -57,6 +59,11 @@ TEST_F(CallShots, CallingOutRingingAndTalking) {
     EXPECT_FALSE(find("call-camera", root)->isVisible()) << "a voice call has no camera button";
     EXPECT_FALSE(find("call-pip", root)->isVisible());
     save(QStringLiteral("call-voice-active"), dark);
+    expectDrawn(root, {{"call-mute", "microphone"}, {"call-bar-hangup", "calls"}, {"call-minimize", "minus"},
+                       {"call-add", "add"}});
+    talking.muted = true;
+    showCall(talking);
+    expectDrawn(root, {{"call-mute", "microphone-off"}});
     finish();
   }
 }
@@ -121,6 +128,7 @@ TEST_F(CallShots, ThePhoneLayoutCallsOutRingsTalksAndMinimisesToTheCard) {
     ASSERT_NE(find("mobile-call-view", root), nullptr);
     EXPECT_EQ(find("call-status", root)->property("text").toString(), "1:23");
     EXPECT_TRUE(find("call-mute", root)->isVisible());
+    expectDrawn(root, {{"call-minimize", "down"}, {"call-mute", "microphone"}});
     QQuickItem* speaker = find("call-speaker", root);
     ASSERT_NE(speaker, nullptr);
     EXPECT_TRUE(speaker->isVisible());

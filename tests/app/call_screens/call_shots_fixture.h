@@ -14,6 +14,7 @@
 #include "screens/calls/window_call_pages.h"
 #include "screens/kit/window_ui_host.h"
 #include "support/build_paths.h"
+#include "support/inked_pixels.h"
 #include "support/pictures_ready.h"
 #include "support/quick_find.h"
 #include "ui/app_theme.h"
@@ -94,6 +95,15 @@ class CallLayerShots : public PageTest {
     ASSERT_TRUE(image.save(QDir(velaro::testing::screensDir()).filePath(file)));
   }
 
+  // The buttons show their drawings (DrawnIcon), not the font's glyphs.
+  void expectDrawn(QQuickItem* root, std::initializer_list<std::pair<const char*, const char*>> buttons) {
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    const QImage shot = view.grabWindow();
+    for (const auto& [button, drawing] : buttons) {
+      EXPECT_TRUE(velaro::testing::drawnGlyph(shot, velaro::testing::findItem(root, button), drawing, 8)) << button;
+    }
+  }
+
   // QML laid between the home and the layer.
   QByteArray beneath;
   WindowUiHost desktopUi{this->clock_};
@@ -137,6 +147,7 @@ class CallShots : public CallLayerShots<CallScreenTest> {
   }
 
   QQuickItem* find(const char* name, QQuickItem* from) { return velaro::testing::findItem(from, name); }
+
 
   std::unique_ptr<WindowCallPages> pages;
 };

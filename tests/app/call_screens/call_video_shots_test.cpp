@@ -34,6 +34,11 @@ TEST_F(CallShots, AVideoCallShowsThePeerAndTheOwnCamera) {
     EXPECT_TRUE(find("call-top-status", root)->isVisible()) << "name and time move into the top bar";
     EXPECT_TRUE(find("call-camera", root)->isEnabled());
     save(QStringLiteral("call-video-active"), dark);
+    expectDrawn(root, {{"call-camera", "video"}, {"call-flip", "flip"}});
+    CallInfo cameraOff = videoCall();
+    cameraOff.cameraOn = false;
+    showCall(cameraOff);
+    expectDrawn(root, {{"call-camera", "video-off"}});
     finish();
   }
 }

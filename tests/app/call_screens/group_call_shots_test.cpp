@@ -135,6 +135,7 @@ TEST_F(GroupCallShots, TheMembersSheetAndTheInvitation) {
     ASSERT_NE(velaro::testing::findItem(root, "group-call-members"), nullptr);
     EXPECT_NE(velaro::testing::findItem(root, "ring-S-more3"), nullptr);
     save(QStringLiteral("group-call-members"), dark);
+    expectDrawn(root, {{"group-call-members-close", "clear"}, {"group-call-members-add", "add"}});
     QTest::keyClick(&view, Qt::Key_Escape);
     EXPECT_TRUE(until([&] { return velaro::testing::findItem(root, "group-call-members") == nullptr; }));
     calls_->show(callIn(GroupCallPhase::ended));
@@ -187,6 +188,7 @@ TEST_F(GroupCallShots, ThePhonesGridFullScreenInvitationAndMembersSheet) {
     EXPECT_TRUE(pageItem()->property("swapped").toBool()) << "a tap on the inset swaps the pictures";
     EXPECT_TRUE(find("group-call-flip-large")->isVisible());
     save(QStringLiteral("mobile-group-call-full-swapped"), dark);
+    expectDrawn(root, {{"group-call-flip-large", "flip"}});
     QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(195, 420));
     EXPECT_TRUE(pageItem()->property("hidden").toBool()) << "a tap on the picture hides the controls";
     EXPECT_FALSE(find("group-call-flip-large")->isVisible());
@@ -210,6 +212,7 @@ TEST_F(GroupCallShots, ThePhonesGridFullScreenInvitationAndMembersSheet) {
     ASSERT_NE(find("group-call-members"), nullptr);
     EXPECT_NE(find("ring-S-more3"), nullptr);
     save(QStringLiteral("mobile-group-call-members"), dark);
+    expectDrawn(root, {{"group-call-members-add", "add"}});
     QTest::keyClick(&view, Qt::Key_Escape);
     EXPECT_TRUE(until([&] { return find("group-call-members") == nullptr; })) << "Escape closes the sheet first";
     calls_->show(callIn(GroupCallPhase::ended));

@@ -80,7 +80,8 @@ TEST(DrawnIcons, EveryDrawingLiesInsideItsGridAndIsDrawn) {
 // The drawings' texts: every one in the tables reads; a text of another
 // form gives nothing rather than part of a shape.
 TEST(DrawnIcons, PathTextsReadAsWrittenAndRefuseAnythingElse) {
-  for (const auto group : {drawn::chatDrawings(), drawn::settingsDrawings(), drawn::composerDrawings()}) {
+  for (const auto group : {drawn::chatDrawings(), drawn::settingsDrawings(), drawn::composerDrawings(),
+                           drawn::mediaDrawings()}) {
     for (const drawn::NamedDrawing& drawing : group) {
       SCOPED_TRACE(drawing.name);
       EXPECT_NE(*drawing.lines == '\0', drawing.computed == nullptr) << "written or worked out";

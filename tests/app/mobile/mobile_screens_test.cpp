@@ -322,6 +322,33 @@ TEST_F(MobileScreens, TheComposersPanelSheetsAndVoiceMode) {
   }
 }
 
+// The field's toggle shows what a tap brings: the smileys tab's drawing
+// while the keyboard is up, a drawn keyboard while the panel is open.
+TEST_F(MobileScreens, TheEmojiToggleDrawsTheSmileyOrTheKeyboard) {
+  receive(peer_, 1, "你好");
+  root.setPresentation(ApplicationRoot::Mobile);
+  for (const bool dark : {false, true}) {
+    SCOPED_TRACE(dark ? "dark" : "light");
+    ASSERT_NE(showMobile(dark, true), nullptr);
+    openPeer();
+    const QColor ink = AppTheme::of(engine).property("onSurfaceVariant").value<QColor>();
+    for (const auto& [open, drawing] : {std::pair{false, "smiley"}, std::pair{true, "keyboard"}}) {
+      SCOPED_TRACE(drawing);
+      if (open) tap("composer-emoji-toggle");
+      ASSERT_TRUE(until([&] { return shows("composer-emoji-panel") == open; }));
+      const QImage shot = view.grabWindow();
+      QQuickItem* icon = find("theme-glyph-shape", find("composer-emoji-toggle"));
+      ASSERT_NE(icon, nullptr);
+      EXPECT_EQ(icon->property("name").toString(), drawing);
+      EXPECT_EQ(icon->property("color").value<QColor>(), ink);
+      EXPECT_TRUE(velaro::testing::drawnIcon(shot, icon, 20));
+    }
+    tap("composer-field");
+    EXPECT_TRUE(until([&] { return !shows("composer-emoji-panel"); }));
+    tap("mobile-back");
+  }
+}
+
 // The toggle opens the panel in place of the keyboard; a tap on the field
 // brings the keyboard back. The chips in the field take their own taps.
 TEST_F(MobileScreens, TheEmojiPanelStaysOpenAndTheFieldsChipsAnswerTaps) {

@@ -23,6 +23,7 @@
 #include "screens/kit/window_ui_host.h"
 #include "spin_until.h"
 #include "support/build_paths.h"
+#include "support/inked_pixels.h"
 #include "viewers/album_page_model.h"
 #include "viewers/file_viewer_models.h"
 
@@ -130,6 +131,15 @@ TEST_F(PhoneViewerScreens, APictureWithItsCaptionReplyRowStripAndActions) {
     EXPECT_TRUE(find("viewer-reply-pill", root)->isVisible());
     EXPECT_TRUE(find("viewer-strip", root)->isVisible());
     EXPECT_NE(find("viewer-strip-2", root), nullptr);
+    // The controls are drawn in white, not the font's glyphs.
+    const QImage shot = view.grabWindow();
+    const std::pair<const char*, const char*> controls[] = {
+        {"viewer-close", "clear"},     {"viewer-save", "paste-all"}, {"viewer-forward", "forward-arrow"},
+        {"viewer-favorite", "favorite"}, {"viewer-delete", "delete"},
+    };
+    for (const auto& [button, drawing] : controls) {
+      EXPECT_TRUE(velaro::testing::drawnGlyph(shot, find(button, root), drawing, 15)) << button;
+    }
   });
 }
 
@@ -167,6 +177,12 @@ TEST_F(PhoneViewerScreens, AVideoPageWithItsControls) {
     ASSERT_NE(find("viewer-video", root), nullptr);
     EXPECT_EQ(find("video-length", root)->property("text").toString(), "1:00");
     EXPECT_FALSE(find("viewer-strip", root)->isVisible()) << "one item: no strip";
+    const QImage shot = view.grabWindow();
+    EXPECT_TRUE(velaro::testing::drawnGlyph(shot, find("video-play", root), "pause", 100)) << "filled, as it plays";
+    QQuickItem* sound = find("video-mute-icon", root);
+    ASSERT_NE(sound, nullptr);
+    EXPECT_EQ(sound->property("name").toString(), "sound");
+    EXPECT_TRUE(velaro::testing::drawnIcon(shot, sound, 15));
   });
 }
 
@@ -187,6 +203,9 @@ TEST_F(PhoneViewerScreens, AnAlbumPage) {
     EXPECT_EQ(find("album-subtitle", root)->property("text").toString(), "5 项");
     EXPECT_TRUE(find("album-menu", root)->isVisible());
     EXPECT_NE(find("album-item-m1", root), nullptr);
+    const QImage shot = view.grabWindow();
+    EXPECT_TRUE(velaro::testing::drawnGlyph(shot, find("album-menu", root), "more", 10));
+    EXPECT_TRUE(velaro::testing::drawnGlyph(shot, find("album-back", root), "arrow-left", 10));
   });
 }
 
@@ -214,6 +233,9 @@ TEST_F(PhoneViewerScreens, APdfInTheApp) {
     ASSERT_NE(find("pdf-viewer", root), nullptr);
     EXPECT_TRUE(find("pdf-indicator", root)->isVisible());
     EXPECT_TRUE(find("file-viewer-title", root)->property("truncated").toBool()) << "a long name is cut";
+    const QImage shot = view.grabWindow();
+    EXPECT_TRUE(velaro::testing::drawnGlyph(shot, find("file-viewer-back", root), "back", 10));
+    EXPECT_TRUE(velaro::testing::drawnGlyph(shot, find("file-viewer-save", root), "paste-all", 10));
   });
 }
 

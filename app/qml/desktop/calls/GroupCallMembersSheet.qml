@@ -43,13 +43,13 @@ Item {
                 font.pixelSize: 16
                 font.bold: true
             }
-            TextButton {
+            ChatIconButton {
                 objectName: "group-call-members-close"
                 anchors { right: parent.right; verticalCenter: parent.verticalCenter }
                 text: "✕"
-                Accessible.name: L10n.t("关闭")
-                ToolTip.visible: hovered
-                ToolTip.text: L10n.t("关闭")
+                font.pixelSize: 20
+                glyphColor: sheet.ink
+                tip: L10n.t("关闭")
                 onClicked: sheet.screen.closeMembers()
             }
         }
@@ -94,7 +94,7 @@ Item {
                                 anchors.verticalCenter: parent.verticalCenter
                                 width: 32; height: 32; radius: 16
                                 color: "#DDF4E4"
-                                Text { anchors.centerIn: parent; textFormat: Text.PlainText; text: "＋"; color: "#2FB457"; font.pixelSize: 16 }
+                                ThemeGlyph { anchors.centerIn: parent; text: "＋"; color: "#2FB457"; pixelSize: 22 }
                             }
                             Text {
                                 anchors.verticalCenter: parent.verticalCenter

@@ -1,4 +1,5 @@
 import QtQuick
+import Sorvani.App
 
 // The viewer's star: amber when the item is a favourite; it pops when the
 // item becomes one. Made anew for each item.
@@ -6,15 +7,15 @@ ViewerButton {
     id: star
     required property bool favorited
     text: favorited ? "★" : "☆"
-    contentItem: Text {
-        textFormat: Text.PlainText
-        text: star.text
-        font.pixelSize: 20
-        color: star.favorited ? "#FFC107" : "white"
-        horizontalAlignment: Text.AlignHCenter
-        verticalAlignment: Text.AlignVCenter
-        Behavior on color { ColorAnimation { duration: 200 } }
+    contentItem: Item {
         transform: Scale { id: grow; origin.x: 18; origin.y: 18 }
+        ThemeGlyph {
+            anchors.centerIn: parent
+            text: star.text
+            pixelSize: 20
+            color: star.favorited ? "#FFC107" : "white"
+            Behavior on color { ColorAnimation { duration: 200 } }
+        }
     }
 
     function pop() { popping.restart() }

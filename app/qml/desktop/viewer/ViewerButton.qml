@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import Sorvani.App
 
 // A white glyph button of the media viewer with its tooltip; filled buttons
 // (the arrows) sit on a round wash.
@@ -12,13 +13,13 @@ ToolButton {
     ToolTip.text: tip
     // The glyph says nothing to a screen reader; the tooltip does.
     Accessible.name: tip !== "" ? tip : text
-    contentItem: Text {
-        textFormat: Text.PlainText
-        text: button.text
-        font.pixelSize: button.glyphSize
-        color: "white"
-        horizontalAlignment: Text.AlignHCenter
-        verticalAlignment: Text.AlignVCenter
+    contentItem: Item {
+        ThemeGlyph {
+            anchors.centerIn: parent
+            text: button.text
+            pixelSize: button.glyphSize
+            color: "white"
+        }
     }
     background: Rectangle {
         implicitWidth: button.filled ? 48 : 36

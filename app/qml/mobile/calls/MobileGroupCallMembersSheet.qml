@@ -75,7 +75,7 @@ MobileSheet {
                                 anchors.verticalCenter: parent.verticalCenter
                                 width: 40; height: 40; radius: 20
                                 color: "#DDF4E4"
-                                Text { anchors.centerIn: parent; textFormat: Text.PlainText; text: "＋"; color: "#2FB457"; font.pixelSize: 20 }
+                                ThemeGlyph { anchors.centerIn: parent; text: "＋"; color: "#2FB457"; pixelSize: 22 }
                             }
                             Text {
                                 anchors.verticalCenter: parent.verticalCenter

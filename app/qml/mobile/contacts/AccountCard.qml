@@ -73,14 +73,25 @@ Rectangle {
         ToolTip.text: L10n.t("我的二维码")
         ToolTip.visible: qrArea.containsMouse
         MouseArea { id: qrArea; anchors.fill: parent; hoverEnabled: true; onClicked: card.model.openQr() }
-        Text {
+        Row {
             id: qrLabel
-            objectName: "account-card-qr-label"
             anchors.centerIn: parent
-            textFormat: Text.PlainText
-            text: "▦ " + L10n.t("二维码")
-            font.pixelSize: 13 * AppTheme.textScale
-            color: AppTheme.onSurface
+            spacing: 4
+            ThemeGlyph {
+                objectName: "account-card-qr-icon"
+                anchors.verticalCenter: parent.verticalCenter
+                text: "▦"
+                pixelSize: 16
+                color: AppTheme.onSurface
+            }
+            Text {
+                objectName: "account-card-qr-label"
+                anchors.verticalCenter: parent.verticalCenter
+                textFormat: Text.PlainText
+                text: L10n.t("二维码")
+                font.pixelSize: 13 * AppTheme.textScale
+                color: AppTheme.onSurface
+            }
         }
     }
     Text {

@@ -34,7 +34,11 @@ Rectangle {
                 flat: true
                 text: "▦"
                 font.pixelSize: 20
-                contentItem: Text { textFormat: Text.PlainText; text: myQr.text; font: myQr.font; color: AppTheme.onSurface; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
+                contentItem: Item {
+                    implicitWidth: 24
+                    implicitHeight: 24
+                    ThemeGlyph { anchors.centerIn: parent; text: myQr.text; pixelSize: myQr.font.pixelSize; color: AppTheme.onSurface }
+                }
                 background: Rectangle { radius: 18; color: myQr.down ? AppTheme.desktopHover : "transparent" }
                 ToolTip.text: L10n.t("我的二维码")
                 ToolTip.visible: hovered

@@ -1,4 +1,5 @@
 import QtQuick
+import Sorvani.App
 
 // A 36-pixel round button on translucent white; it dims while pressed.
 Rectangle {
@@ -14,6 +15,6 @@ Rectangle {
     Behavior on opacity { enabled: !press.pressed; NumberAnimation { duration: 150 } }
     Accessible.role: Accessible.Button
     Accessible.name: label
-    Text { anchors.centerIn: parent; textFormat: Text.PlainText; text: button.glyph; font.pixelSize: 18; color: "white" }
+    ThemeGlyph { anchors.centerIn: parent; text: button.glyph; pixelSize: 20; color: "white" }
     TapHandler { id: press; onTapped: button.tapped() }
 }

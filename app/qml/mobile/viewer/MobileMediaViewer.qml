@@ -267,7 +267,7 @@ FocusScope {
             height: 36
             radius: 18
             color: Qt.rgba(1, 1, 1, 0.16)
-            Text { anchors.centerIn: parent; textFormat: Text.PlainText; text: "✕"; font.pixelSize: 16; color: "white" }
+            ThemeGlyph { anchors.centerIn: parent; text: "✕"; pixelSize: 18; color: "white" }
             TapHandler { onTapped: viewer.model.close() }
             Accessible.role: Accessible.Button
             Accessible.name: L10n.t("关闭")
@@ -353,7 +353,7 @@ FocusScope {
                     height: 38
                     radius: 19
                     color: viewer.model.canSend ? "#1A73E8" : Qt.rgba(1, 1, 1, 0.2)
-                    Text { anchors.centerIn: parent; textFormat: Text.PlainText; text: "➤"; font.pixelSize: 16; color: "white" }
+                    ThemeGlyph { anchors.centerIn: parent; text: "➤"; pixelSize: 18; color: "white" }
                     TapHandler { enabled: viewer.model.canSend; onTapped: viewer.model.sendReply() }
                     Accessible.role: Accessible.Button
                     Accessible.name: L10n.t("发送")
@@ -428,16 +428,11 @@ FocusScope {
                             TapHandler { onTapped: viewer.model.react(parent.modelData) }
                         }
                     }
-                    Text {
+                    Item {
                         objectName: "viewer-more-reactions"
                         width: 40
                         height: 40
-                        horizontalAlignment: Text.AlignHCenter
-                        verticalAlignment: Text.AlignVCenter
-                        textFormat: Text.PlainText
-                        text: "☺"
-                        font.pixelSize: 24
-                        color: "white"
+                        ThemeGlyph { anchors.centerIn: parent; text: "☺"; pixelSize: 24; color: "white" }
                         Accessible.role: Accessible.Button
                         Accessible.name: L10n.t("更多表情")
                         TapHandler { onTapped: picker.open() }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import Sorvani.App
 
 // One button of the mobile viewer's action row: a white glyph with its
 // label as tooltip, dimmed while it cannot be used.
@@ -16,12 +17,11 @@ Item {
 
     function pop() { popping.restart() }
 
-    Text {
+    ThemeGlyph {
         id: icon
         anchors.centerIn: parent
-        textFormat: Text.PlainText
         text: action.glyph
-        font.pixelSize: 24
+        pixelSize: 24
         color: action.glyphColor
         opacity: action.enabledState ? 1 : 0.38
         Behavior on color { ColorAnimation { duration: 200 } }

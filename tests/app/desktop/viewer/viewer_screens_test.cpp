@@ -21,6 +21,7 @@
 #include "screens/kit/window_ui_host.h"
 #include "spin_until.h"
 #include "support/build_paths.h"
+#include "support/inked_pixels.h"
 #include "ui/app_theme.h"
 
 namespace velaro::app::testing {
@@ -107,6 +108,14 @@ TEST_F(ViewerScreens, APictureInTheViewer) {
     const QImage image = view.grabWindow();
     ASSERT_FALSE(image.isNull());
     EXPECT_EQ(image.pixelColor(2, 2), QColor(Qt::black)) << "nothing under the viewer shows through";
+    // The controls are drawn in white, not the font's glyphs.
+    const std::pair<const char*, const char*> controls[] = {
+        {"viewer-reply", "reply"},     {"viewer-delete", "delete"},  {"viewer-close", "clear"},
+        {"viewer-previous", "back"},   {"viewer-next", "chevron"},
+    };
+    for (const auto& [button, drawing] : controls) {
+      EXPECT_TRUE(velaro::testing::drawnGlyph(image, find(button, root), drawing, 15)) << button;
+    }
     const QString file = dark ? QStringLiteral("media-viewer-dark.png") : QStringLiteral("media-viewer-light.png");
     ASSERT_TRUE(image.save(QDir(velaro::testing::screensDir()).filePath(file)));
     model->close();

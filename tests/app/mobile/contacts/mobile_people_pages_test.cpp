@@ -186,8 +186,14 @@ TEST_F(MobilePeoplePages, TheAccountCardEditsTheNoteAndOpensTheQrCodeAndTheAccou
     ASSERT_NE(find("account-card"), nullptr);
     EXPECT_EQ(text("account-card-name"), account_->username());
     EXPECT_EQ(text("account-card-note"), "添加备注");
-    EXPECT_EQ(text("account-card-qr-label"), "▦ 二维码");
+    EXPECT_EQ(text("account-card-qr-label"), "二维码");
     save(QStringLiteral("mobile-account-card"), dark);
+    QQuickItem* qr = find("account-card-qr-icon");
+    ASSERT_NE(qr, nullptr);
+    QQuickItem* drawing = find("theme-glyph-shape", qr);
+    ASSERT_NE(drawing, nullptr);
+    EXPECT_EQ(drawing->property("name").toString(), "qr");
+    EXPECT_TRUE(velaro::testing::drawnIcon(view.grabWindow(), drawing, 20)) << "beside its label";
   }
   tap("account-card-note");
   ASSERT_TRUE(until([&] { return find("text-dialog") != nullptr; }));

@@ -6,6 +6,8 @@
 #include "chat_fixture.h"
 #include "home_screen.h"
 #include "move_out_shots.h"
+#include "support/inked_pixels.h"
+#include "ui/app_theme.h"
 
 namespace velaro::app::testing {
 namespace VELARO_FILE_SCOPE {
@@ -47,6 +49,17 @@ class AccountScreens : public ChatTest, protected HomeScreen {
     // The push's transition ends on its own.
     EXPECT_TRUE(until([&] { return !stack->property("busy").toBool(); }));
   }
+
+  // The row's QR mark is the drawn QR icon in the row's ink, not the font's
+  // square.
+  void expectQrDrawn(const char* row) {
+    SCOPED_TRACE(row);
+    QQuickItem* icon = find(QStringLiteral("theme-glyph-shape"), find(row));
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->property("name").toString(), "qr");
+    EXPECT_EQ(icon->property("color").value<QColor>(), AppTheme::of(engine).property("onSurface").value<QColor>());
+    EXPECT_TRUE(velaro::testing::drawnIcon(view.grabWindow(), icon, 30));
+  }
 };
 
 TEST_F(AccountScreens, TheAccountInformationAndItsBlacklist) {
@@ -58,6 +71,7 @@ TEST_F(AccountScreens, TheAccountInformationAndItsBlacklist) {
     EXPECT_EQ(find("account-nickname")->property("value").toString(), QStringLiteral("小明"));
     EXPECT_EQ(find("account-blacklist")->property("value").toString(), QStringLiteral("2人"));
     save(QStringLiteral("account-info"), dark);
+    expectQrDrawn("account-qr");
     tap(QStringLiteral("account-blacklist"));
     ASSERT_NE(find("blacklist"), nullptr);
     ASSERT_NE(find("blocked-" + peer_->sid), nullptr);
@@ -91,6 +105,7 @@ TEST_F(AccountScreens, TheMovePages) {
     ASSERT_NE(openPage(dark, QStringLiteral("move")), nullptr);
     ASSERT_NE(find("move-page"), nullptr);
     save(QStringLiteral("account-move"), dark);
+    expectQrDrawn("move-out");
     tap(QStringLiteral("move-in"));
     ASSERT_NE(find("move-in-page"), nullptr);
     save(QStringLiteral("account-move-in"), dark);

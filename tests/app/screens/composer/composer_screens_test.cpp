@@ -607,6 +607,41 @@ TEST_F(ComposerScreens, TheStickerPageLightAndDarkSendsATappedSticker) {
   save("composer-stickers-empty-light");
 }
 
+// The emoji button is the smileys tab's drawing, not the font's face: an
+// outline while the panel is closed, filled in the primary colour on the
+// selected ground while it is open.
+TEST_F(ComposerScreens, TheEmojiButtonDrawsTheSmileyOutlinedAndFilledWhileOpen) {
+  for (const bool dark : {false, true}) {
+    SCOPED_TRACE(dark ? "dark" : "light");
+    AppTheme::of(engine).setDark(dark);
+    const auto smiley = [&] {
+      frame();
+      return velaro::testing::findItem(find(QStringLiteral("composer-emoji")), QStringLiteral("theme-glyph-shape"));
+    };
+    QQuickItem* closed = smiley();
+    ASSERT_NE(closed, nullptr);
+    EXPECT_EQ(closed->property("name").toString(), "smiley");
+    EXPECT_FALSE(closed->property("filled").toBool());
+    EXPECT_EQ(closed->property("color").value<QColor>(),
+              AppTheme::of(engine).property("onSurfaceVariant").value<QColor>());
+    const QImage closedShot = view.grabWindow();
+    EXPECT_TRUE(drawnIcon(closedShot, closed, 20));
+    const int outline = inkedPixels(closedShot, *closed, closed->property("color").value<QColor>());
+
+    composer->toggleEmoji();
+    QQuickItem* open = smiley();
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(open->property("name").toString(), "smiley");
+    EXPECT_TRUE(open->property("filled").toBool());
+    const QColor primary = AppTheme::of(engine).property("primary").value<QColor>();
+    EXPECT_EQ(open->property("color").value<QColor>(), primary);
+    const QImage openShot = view.grabWindow();
+    EXPECT_TRUE(drawnIcon(openShot, open, 100));
+    EXPECT_GT(inkedPixels(openShot, *open, primary), 2 * outline) << "filled, not the outline again";
+    composer->toggleEmoji();
+  }
+}
+
 TEST_F(ComposerScreens, TheEmojiPagesLightAndDarkDrawColourGlyphsAndInsertAtTheCaret) {
   composer->toggleEmoji();
   int smileyFilled = 0;
