@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QTest>
 
+#include "bindings/files.h"
+#include "bindings/storage.h"
 #include "chat_builders.h"
 #include "home_screen.h"
 #include "picture_flight.h"
@@ -30,12 +32,16 @@ class PictureFlights : public DesktopChatTest, protected HomeScreen {
     ASSERT_NE(item, nullptr);
     home_ = item->property("homeModel").value<QObject*>();
   }
-  // A picture of the friend, 640 x 480 with its thumbnail, as message n.
-  void receivePicture(int n) {
+  // A picture of the friend, 640 x 480 with its thumbnail, as message n;
+  // without `media`, one at an address the relay cannot fetch.
+  void receivePicture(int n, MediaInfo media = {}) {
     QImage thumb(64, 48, QImage::Format_RGB32);
     thumb.fill(QColor("#3B82F6"));
-    MediaInfo media{.kind = "image", .url = QStringLiteral("blob-%1").arg(n), .name = "p.jpg", .mime = "image/jpeg",
-                    .width = 640, .height = 480, .thumb = velaro::testing::pngBytes(thumb)};
+    if (media.url.isEmpty()) media = {.url = QStringLiteral("blob-%1").arg(n), .name = "p.jpg", .mime = "image/jpeg"};
+    media.kind = "image";
+    media.width = 640;
+    media.height = 480;
+    media.thumb = velaro::testing::pngBytes(thumb);
     clock_.advance(1000);
     const models::Message message(
         models::Message::Fields{.id = idOf(n), .at = models::timeFromMilliseconds(clock_.nowMs()), .media = media});
@@ -129,6 +135,47 @@ TEST_F(PictureFlights, ABubblesPictureFliesIntoTheViewerAndBack) {
   expectFlight(framed, [&] { return sceneBox(bubblePicture(2)); }, 220);
   EXPECT_EQ(bubble->opacity(), 1) << "back in the bubble";
   EXPECT_EQ(velaro::testing::qmlComplaints(log.lines().join('\n')).join('\n').toStdString(), "");
+}
+
+// Closed, the viewer leaves the bubble as it was: the same picture tapped
+// again opens it again, by the close button as by the back key. The relay
+// serves this picture, so it loads as a user's does (one it cannot fetch
+// turns expired, and a tap then only says so).
+TEST_F(PictureFlights, ABubblesPictureOpensAgainOnceTheViewerClosed) {
+  QImage full(640, 480, QImage::Format_RGB32);
+  full.fill(QColor("#10B981"));
+  const QByteArray plain = velaro::testing::pngBytes(full);
+  const QByteArray key = randomKey();
+  const EncryptedFile sealed = await(encryptFile({.key = key, .plaintext = plain}));
+  const QString url = QStringLiteral("https://relay.invalid/o/blob1");
+  blobs_.handler = [&](const BlobHttpRequest& request) {
+    FakeBlobAnswer answer;
+    if (request.url.toString() == url) {
+      answer.body = sealed.ct;
+    } else {
+      answer.status = 404;
+    }
+    return answer;
+  };
+  receivePicture(1, {.url = url, .file_key = key, .ct_sha256 = sealed.ct_sha256, .ct_size = sealed.ct.size(),
+                     .name = "p.png", .mime = "image/png", .size = plain.size()});
+  showPhone();
+  openPeer();
+  for (const char* close : {"back key", "close button", "back key"}) {
+    SCOPED_TRACE(close);
+    tap(bubblePicture(1));
+    ASSERT_TRUE(until([&] { return viewerFrame() != nullptr; }));
+    uiClock.advance(300);
+    if (QString(close) == "back key") {
+      QTest::keyClick(&view, Qt::Key_Escape);
+    } else {
+      tap(find("viewer-close"));
+    }
+    ASSERT_TRUE(until([&] { return find("mobile-media-viewer") == nullptr; }));
+    uiClock.advance(300);
+    EXPECT_EQ(bubblePicture(1)->opacity(), 1) << "back in the bubble";
+    EXPECT_EQ(bubblePicture(1)->property("state").toString(), "shown") << "loaded along";
+  }
 }
 
 // On an album's page, an item flies into the viewer and back to the page;
