@@ -1,7 +1,6 @@
 #include "media/closable_blob_http.h"
 
 #include <utility>
-#include <vector>
 
 #include "media/blob_errors.h"
 
@@ -27,13 +26,9 @@ class TrackedExchange final : public BlobHttpExchange {
  public:
   TrackedExchange(std::shared_ptr<ClosableBlobHttp::Running> running, std::unique_ptr<BlobHttpExchange> inner)
       : running_(std::move(running)), inner_(std::move(inner)) {
-    running_->exchanges.insert(inner_.get());
-    running_->count.add();
+    running_->enter(inner_.get());
   }
-  ~TrackedExchange() override {
-    running_->exchanges.erase(inner_.get());
-    running_->count.done();
-  }
+  ~TrackedExchange() override { running_->leave(inner_.get()); }
 
   QCoro::Task<BlobHttpHead> head() override { return inner_->head(); }
   QCoro::Task<std::optional<QByteArray>> nextChunk() override { return inner_->nextChunk(); }
@@ -55,16 +50,9 @@ std::unique_ptr<BlobHttpExchange> ClosableBlobHttp::start(BlobHttpRequest reques
 
 void ClosableBlobHttp::close() {
   closed_ = true;
-  // Aborting only wakes the waiters later, but the set is copied all the same.
-  const std::vector<BlobHttpExchange*> running(running_->exchanges.begin(), running_->exchanges.end());
-  for (BlobHttpExchange* exchange : running) {
-    if (running_->exchanges.contains(exchange)) exchange->abort();
-  }
+  running_->abortAll();
 }
 
-QCoro::Task<void> ClosableBlobHttp::drained() {
-  const std::shared_ptr<Running> running = running_;
-  co_await running->count.drained();
-}
+QCoro::Task<void> ClosableBlobHttp::drained() { return Running::drained(running_); }
 
 }  // namespace velaro::app

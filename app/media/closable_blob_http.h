@@ -3,10 +3,9 @@
 #include <qcoro/qcorotask.h>
 
 #include <memory>
-#include <set>
 
 #include "media/blob_http.h"
-#include "runtime/work_count.h"
+#include "runtime/open_exchanges.h"
 
 // A blob HTTP seam that can be closed at the end of the process: closing
 // aborts every exchange still running (its awaits fail as the transport's
@@ -27,10 +26,7 @@ class ClosableBlobHttp final : public BlobHttp {
   // (a part still travelling when another part of its upload failed).
   QCoro::Task<void> drained();
 
-  struct Running {
-    std::set<BlobHttpExchange*> exchanges;
-    WorkCount count;
-  };
+  using Running = OpenExchanges<BlobHttpExchange>;
 
  private:
   BlobHttp& inner_;

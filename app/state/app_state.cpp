@@ -7,6 +7,7 @@
 #include "media/ffmpeg_video_prober.h"
 #include "media/local_sticker_service.h"
 #include "media/persistent_media_outbox.h"
+#include "relay_client/closable_http_transport.h"
 #include "runtime/errors.h"
 #include "store/private_temp.h"
 #include "services/calls/capture_devices.h"
@@ -78,7 +79,8 @@ AppState::AppState(SecretStore& secretStore, media::MessageSound& messageSound, 
   groupBlobs_ = std::make_unique<messaging::BlobClientStore>([this]() -> BlobClient& { return *blobClient_; });
   groupState_ = std::make_unique<GroupState>(*this);
   groups_ = std::make_unique<messaging::GroupMessenger>(*groupState_, clock_, *direct_, groupBlobs_.get());
-  messenger_ = std::make_unique<Messenger>(*this, clock_, options.http, options.sockets, options.relayHost,
+  relayHttp_ = std::make_unique<ClosableHttpTransport>(options.http);
+  messenger_ = std::make_unique<Messenger>(*this, clock_, *relayHttp_, options.sockets, options.relayHost,
                                           direct_->parts(*groups_));
   direct_->attach(*messenger_, *this, clock_, *groups_);
   prober_ = made<VideoProber, FfmpegVideoProber>(services_.prober);
@@ -109,6 +111,7 @@ AppState::~AppState() {
   messenger_.reset();
   groups_.reset();
   direct_.reset();
+  relayHttp_.reset();
 }
 
 void AppState::wireServices() {

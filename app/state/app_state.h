@@ -73,6 +73,7 @@ class AppState;
 class Messenger;
 class RelayClient;
 class ClosableBlobHttp;
+class ClosableHttpTransport;
 
 namespace messaging {
 class BlobClientStore;
@@ -259,6 +260,7 @@ class AppState final : public QObject,
  private:
   QCoro::Task<void> saveAll();
   QCoro::Task<void> closeMedia();  // at exit: media work aborted or finished, awaited
+  QCoro::Task<void> closeRelayRequests();  // at exit: relay requests under way failed, awaited
   QCoro::Task<void> loadMessages(AccountPtr account);
   QCoro::Task<bool> loadWithPrevHk(AccountPtr account, ThreadPtr thread);
   QCoro::Task<void> loadAvatars(AccountPtr account);
@@ -588,6 +590,8 @@ class AppState final : public QObject,
   friend class GroupState;
   // A friend request that carries no invite token; false with the text in lastError when it fails.
   QCoro::Task<bool> requestWithoutInvite(AccountPtr account, QString sid, QString peerName, QString greeting);
+  // The relay's HTTP as the messenger speaks it; it goes after everything that holds the relay client.
+  std::unique_ptr<ClosableHttpTransport> relayHttp_;
   std::unique_ptr<GroupState> groupState_;
   std::unique_ptr<messaging::BlobClientStore> groupBlobs_;
   std::unique_ptr<messaging::GroupMessenger> groups_;

@@ -1,5 +1,6 @@
 #include "media/closable_blob_http.h"
 #include "media/video_thumb_cache.h"
+#include "relay_client/closable_http_transport.h"
 #include "runtime/detached.h"
 #include "runtime/log.h"
 #include "services/messaging/direct_engine.h"
@@ -59,6 +60,7 @@ QCoro::Task<void> AppState::shutdown() {
   co_await messenger_->suspend();
   co_await messenger_->framesHandled();
   co_await groups_->close();
+  co_await closeRelayRequests();
   // A log still missing a line is written whole now, or the line is lost.
   if (!logRepairs_.isEmpty()) co_await repairLogs();
   co_await logTypeOnFailure(flush(), QStringLiteral("save state failed: "));
@@ -79,6 +81,15 @@ QCoro::Task<void> AppState::closeMedia() {
   co_await settleAll(mediaDownloads_);
   co_await settleAll(blobFetches_);
   co_await blobHttp_->drained();
+}
+
+QCoro::Task<void> AppState::closeRelayRequests() {
+  // The relay transport never answers once it is gone: a request still under
+  // way (a registration, a friend request) fails now, while its caller and
+  // the state still live, and one started later fails at once. What the
+  // failures change is in the last save.
+  relayHttp_->close();
+  co_await relayHttp_->drained();
 }
 
 }  // namespace velaro::app

@@ -6,12 +6,17 @@
 #include <gst/sdp/sdp.h>
 #include <gst/video/video.h>
 #include <gst/webrtc/webrtc.h>
+#include <openssl/crypto.h>
 
 #include <functional>
 #include <stdexcept>
 
 namespace velaro::relay_client {
 namespace {
+
+// As in the relay: OpenSSL leaves its state to the end of the process, so
+// that a streaming thread ending after the exit handlers keeps its own.
+[[maybe_unused]] const bool kOpenSslLeftToExit = OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr) == 1;
 
 constexpr std::size_t kKeptPayloads = 4000;
 constexpr std::size_t kTimedPayloads = 50000;

@@ -1,6 +1,7 @@
 #include "services/calls/rtc_backend.h"
 
 #include <gst/gst.h>
+#include <openssl/crypto.h>
 
 #include <mutex>
 
@@ -17,6 +18,12 @@ GstElement* makeRtcElement(const char* factory) {
 }
 
 namespace {
+
+// OpenSSL frees its state at exit, while GStreamer's streaming threads, whose
+// DTLS elements made per-thread state, may still run; one that ends after it
+// loses that state. Asked before anything starts OpenSSL, so that it leaves
+// its state to the end of the process instead.
+[[maybe_unused]] const bool kOpenSslLeftToExit = OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr) == 1;
 
 // source ! conversions ! gate, ghosted as "src".
 GstElement* captureBin(GstElement* source, const QString& kind, const QJsonObject& video) {

@@ -4,6 +4,7 @@
 #include <gst/gst.h>
 #include <gst/sdp/sdp.h>
 #include <gst/webrtc/webrtc.h>
+#include <openssl/crypto.h>
 
 #include <functional>
 
@@ -11,6 +12,12 @@
 
 namespace velaro::relay::webrtc {
 namespace {
+
+// OpenSSL frees its state at exit, while GStreamer's streaming threads, whose
+// DTLS elements made per-thread state, may still run; one that ends after it
+// loses that state. Asked before anything starts OpenSSL, so that it leaves
+// its state to the end of the process instead.
+[[maybe_unused]] const bool kOpenSslLeftToExit = OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr) == 1;
 
 [[noreturn]] void media_unavailable(const std::string& what) {
   throw ApiError(503, "media_unavailable", "the relay cannot carry media: " + what);
