@@ -21,7 +21,6 @@ class ClosableHttpTransport final : public HttpTransport {
 
   std::unique_ptr<HttpExchange> start(const HttpRequest& request) override;
   void close();
-  bool isClosed() const { return closed_; }
   // Completes once no request is left under way.
   QCoro::Task<void> drained();
 
